@@ -1,0 +1,35 @@
+// The animation's operations on one saver window's state.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/SaverState.h"
+#include "platform/Application.h"
+#include "platform/System.h"
+
+namespace morravix {
+
+// What the engine needs of the window and the system: the clock, the client size (asked
+// afresh at each use) and the canvas.
+struct EngineIo {
+    System& system;
+    SaverForm& window;
+};
+
+// Tries once to add a figure at a random free place.
+void SpawnSprite(SaverState& state, EngineIo io);
+// Moves figure `index`'s Step on when its duration is over; true when it advanced.
+bool AdvanceStep(SaverState& state, std::int32_t index, EngineIo io);
+// Steers figure `index` away from the edges and the others, and moves it one pixel.
+void MoveSprite(SaverState& state, std::int32_t index, EngineIo io);
+Single MaxSingle(Single a, Single b);
+Single MinSingle(Single a, Single b);
+// Steps, moves and draws figure `index` onto the window.
+void DrawSprite(SaverState& state, std::int32_t index, EngineIo io);
+// The tick: runs when more than Speed ms have passed since the last one. Sets
+// call.done = false, and call.wakeAfterMs to the time until the next tick is due.
+void AppIdle(SaverState& state, EngineIo io, IdleCall& call);
+// The window's background: black (Type-A) or the snapshot (Type-B).
+void FormPaint(const SaverState& state, Canvas& canvas, Size clientSize);
+
+} // namespace morravix

@@ -1,0 +1,34 @@
+// Everything the animation acts on, for one saver window. Nothing of it is global: two
+// saver instances in one process share no state.
+#pragma once
+
+#include <cstdint>
+
+#include "content/Script.h"
+#include "engine/Sprite.h"
+#include "platform/Bitmap.h"
+#include "platform/Random.h"
+#include "platform/Table.h"
+
+namespace morravix {
+
+struct SaverState {
+    // The frame strip, the Script table and their counts.
+    ScriptData script;
+    FixedTable<Sprite, kMaxSprites> Sprites;
+    std::int32_t SpriteCount = 0;
+    Bitmap DesktopImage;
+    std::int32_t DspMode = 0;
+    std::int32_t Speed = 0;
+    std::int32_t MorravixCnt = 0;
+    bool StopOnKey = false;
+    bool StopOnMouseMove = false;
+    bool StopOnMouseClick = false;
+    std::int32_t MouseMoveCount = 0;
+
+    // The clock value of the last tick.
+    std::uint32_t LastTickTime = 0;
+    Random random;
+};
+
+} // namespace morravix

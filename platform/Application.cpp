@@ -1,0 +1,40 @@
+#include "platform/Application.h"
+
+#include "platform/Texts.h"
+
+namespace morravix {
+
+void Application::run() {
+    if (!hasMainForm()) return;
+    showMainForm();
+    while (!terminated_) {
+        if (processOneMessage()) continue;
+        if (terminated_) break;
+        if (!idleHandler_) {
+            waitForMessage(std::nullopt);
+            continue;
+        }
+        IdleCall call;
+        guard([&] { idleHandler_(call); });
+        if (call.done) {
+            waitForMessage(std::nullopt);
+        } else if (call.wakeAfterMs > 0) {
+            waitForMessage(call.wakeAfterMs);
+        }
+    }
+    destroyForms();
+}
+
+void Application::guard(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const Error& error) {
+        showError(error);
+    }
+}
+
+void Application::showError(const Error& error) {
+    system_.showErrorBox(texts::kApplicationTitle, error.message() + ".");
+}
+
+} // namespace morravix

@@ -1,0 +1,140 @@
+// The application object: its message loop and idle handler, the forms it owns, and the
+// error policy for event handlers, written once here for every backend.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/Dialog.h"
+#include "platform/Errors.h"
+#include "platform/Geometry.h"
+#include "platform/System.h"
+
+namespace morravix {
+
+// What the idle handler answers. done left true: the loop waits for the next message.
+// done false: the loop calls the handler again, but first waits for a message for at most
+// wakeAfterMs (0: not at all), so a handler that polls a clock need not spin a core.
+struct IdleCall {
+    bool done = true;
+    std::uint32_t wakeAfterMs = 0;
+};
+using IdleHandler = std::function<void(IdleCall&)>;
+
+// Draws on the window at once.
+class Canvas {
+public:
+    virtual ~Canvas() = default;
+    virtual void fillRect(const Rect& rect, Pixel colour) = 0;
+    // Opaque copy of all of `bitmap` with its top-left corner at (x, y), clipped.
+    virtual void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) = 0;
+};
+
+inline constexpr std::uint32_t kWsPopup = 0x80000000u;
+inline constexpr std::uint32_t kWsChild = 0x40000000u;
+
+struct CreationParams {
+    std::uint32_t style = 0;
+    std::uint32_t exStyle = 0;
+    std::int32_t x = 0, y = 0, width = 0, height = 0;
+    NativeHandle parent = 0; // the owner of a pop-up, the parent of a child
+};
+
+// The saver window's events, as the backend delivers them. The backend runs each one
+// through Application::guard, so an Error leaving a handler is shown and the loop goes on.
+class SaverFormEvents {
+public:
+    virtual ~SaverFormEvents() = default;
+    virtual void SetCreationParams(CreationParams& params) = 0;
+    virtual void FormCreate() = 0;
+    virtual void FormPaint(Canvas& canvas) = 0;
+    virtual void FormKeyDown() = 0;
+    virtual void FormMouseMove() = 0;
+    // Left button pressed and released inside the client area.
+    virtual void FormClick() = 0;
+    // CanClose, preset true by the caller.
+    virtual void FormCloseQuery(bool& canClose) = 0;
+    // True when the command was answered (result 0) and must not go on.
+    virtual bool HandleSysCommand(std::uint32_t commandCode) = 0;
+    virtual void FormDestroy() = 0;
+};
+
+// The saver window as the backend made it.
+class SaverForm {
+public:
+    virtual ~SaverForm() = default;
+    virtual NativeHandle handle() const = 0;
+    virtual Size clientSize() const = 0;
+    virtual Canvas& canvas() = 0;
+    // Left, top, width, height, relative to the parent (the screen for a pop-up).
+    virtual void setBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) = 0;
+    // Asks to close: FormCloseQuery, and when it grants, the program ends.
+    virtual void close() = 0;
+};
+
+class Application {
+public:
+    // The design client size of the saver window, which it has, hidden, while it is created.
+    static constexpr Size kSaverDesignSize{427, 273};
+
+    explicit Application(System& system) : system_(system) {}
+    virtual ~Application() = default;
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    System& system() { return system_; }
+
+    virtual void Initialize() {}
+    virtual NativeHandle applicationWindow() const = 0;
+    virtual void showWindow(NativeHandle window, bool show) = 0;
+    // The window's outer rectangle in screen coordinates (GetWindowRect); zeros if none.
+    virtual Rect windowRect(NativeHandle window) = 0;
+
+    // Creates the saver window as the main window: SetCreationParams, the platform window
+    // hidden at the design size, top-most (pop-up) or a child of params.parent, then
+    // FormCreate under the error policy. It shows maximized when run() starts.
+    virtual SaverForm& createSaverForm(SaverFormEvents& events) = 0;
+    // Creates a dialog from its layout as the main window; FormCreate runs before it shows.
+    virtual DialogForm& createDialogForm(const DialogLayout& layout, DialogEvents& events) = 0;
+    // Shows a fresh box from `layout` modally, centred, until a closing button or its close
+    // box ends it.
+    virtual void runModalBox(const DialogLayout& layout) = 0;
+    // The file-open dialog: the chosen full path, or nothing when the user cancels.
+    virtual std::optional<std::string> runOpenFileDialog(const FileDialogRequest& request) = 0;
+
+    void setIdleHandler(IdleHandler handler) { idleHandler_ = std::move(handler); }
+
+    // Shows the main form and processes messages until terminate(); calls the idle handler
+    // whenever no message waits. Returns at once when there is no main form. Destroys the
+    // forms at the end.
+    void run();
+    // Ends the loop: the main form closed, or its host went away.
+    void terminate() { terminated_ = true; }
+    bool terminated() const { return terminated_; }
+
+    // Runs an event handler. An Error that leaves it is shown in the error box (its message
+    // followed by ".", the title as caption) and the rest of the handler is skipped.
+    void guard(const std::function<void()>& handler);
+    // The error box of the policy.
+    void showError(const Error& error);
+
+protected:
+    virtual bool hasMainForm() const = 0;
+    virtual void showMainForm() = 0;
+    // Handles one waiting message; false when none waits.
+    virtual bool processOneMessage() = 0;
+    // Waits until a message arrives or timeoutMs passes (nothing: no limit).
+    virtual void waitForMessage(std::optional<std::uint32_t> timeoutMs) = 0;
+    // Destroys the program's windows at its end (the saver's FormDestroy runs here).
+    virtual void destroyForms() = 0;
+
+private:
+    System& system_;
+    IdleHandler idleHandler_;
+    bool terminated_ = false;
+};
+
+} // namespace morravix

@@ -1,0 +1,35 @@
+// Image decoding: bytes in, a Bitmap or an Error out. Reading the file is a thin wrapper.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/Bitmap.h"
+
+namespace morravix {
+
+// A Windows bitmap file (the "BM" file header and an info header of 12, 40, 108 or 124
+// bytes). Empty input is a 0 x 0 bitmap; 1 to 13 bytes raise "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
+// anything else that is not such a bitmap raises "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です", and pixel
+// data shorter than its header needs raises "ｽﾄﾘｰﾑからの読み込みｴﾗｰ".
+Bitmap decodeBmp(std::span<const std::uint8_t> bytes);
+
+// A PNG file, under the same size limits; pixels of alpha 0 carry kTransparentMark.
+Bitmap decodePng(std::span<const std::uint8_t> bytes);
+
+// True when the bytes start with the PNG signature.
+bool looksLikePng(std::span<const std::uint8_t> bytes);
+
+// Decodes PNG or BMP by its signature (BMP rules for anything that is not PNG).
+Bitmap decodeImage(std::span<const std::uint8_t> bytes);
+
+// Loads a frame file. A file that exists but cannot be read raises
+// "ﾌｧｲﾙ %s は開けません" with the path; then decodeImage's errors.
+Bitmap loadImageFile(const std::string& path);
+
+// Encodes a bitmap as PNG; pixels with kTransparentMark become alpha 0, all others opaque.
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
+void savePng(const std::string& path, const Bitmap& bitmap);
+
+} // namespace morravix

@@ -1,0 +1,46 @@
+// The frame strip: equal W x H images, each with a mask made from a colour key.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Bitmap.h"
+
+namespace morravix {
+
+class ImageList {
+public:
+    // An empty list of 64 x 64 images, as the platform makes it.
+    ImageList() = default;
+
+    // An empty list of width x height images; a side below 1 raises
+    // "ｲﾒｰｼﾞｻｲｽﾞが正しくありません".
+    void reset(std::int32_t width, std::int32_t height);
+
+    std::int32_t width() const { return width_; }
+    std::int32_t height() const { return height_; }
+    std::int32_t count() const { return static_cast<std::int32_t>(images_.size()); }
+
+    // Adds a width() x height() bitmap as one image. A pixel is transparent when it equals
+    // `transparent` or carries kTransparentMark. Asserts the size.
+    void addMasked(const Bitmap& image, Pixel transparent);
+
+    // Draws image `index` at (x, y); transparent pixels leave the target unchanged.
+    // Clipped; an index outside the list draws nothing.
+    void draw(Bitmap& target, std::int32_t index, std::int32_t x, std::int32_t y) const;
+
+    // Image `index` with transparent pixels carrying kTransparentMark (for tools).
+    Bitmap imageWithMask(std::int32_t index) const;
+
+private:
+    struct Image {
+        Bitmap colours;                    // screen pixels (top byte 0)
+        std::vector<std::uint8_t> opaque;  // 1 where the image covers the target
+    };
+
+    std::int32_t width_ = 64;
+    std::int32_t height_ = 64;
+    std::vector<Image> images_;
+};
+
+} // namespace morravix

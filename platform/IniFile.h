@@ -1,0 +1,37 @@
+// The profile format: [section] headers and key=value lines. Section and key names match
+// without regard to ASCII case; the first occurrence of a key in the first matching
+// section wins. The object holds nothing but the path: every read and every write goes to
+// the file at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace morravix {
+
+class IniFile {
+public:
+    // The longest value text a read returns.
+    static constexpr std::size_t kMaxValueLength = 1023;
+
+    explicit IniFile(std::string path) : path_(std::move(path)) {}
+    const std::string& path() const { return path_; }
+
+    std::string readString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    // Text with "0x"/"0X" (on texts longer than 2) read as "$", then the integer rule.
+    std::int32_t readInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
+    // An integer with default 1 or 0; true when not 0.
+    bool readBool(const std::string& section, const std::string& key, bool fallback) const;
+
+    // Replaces the key's line in place, or adds it (and the section, and the file); every
+    // other line stays as it was. Windows builds end lines with CRLF. A write the system
+    // refuses raises "%s に書き込めません" with the file's full path.
+    void writeString(const std::string& section, const std::string& key, const std::string& value) const;
+    void writeInteger(const std::string& section, const std::string& key, std::int32_t value) const;
+    void writeBool(const std::string& section, const std::string& key, bool value) const;
+
+private:
+    std::string path_;
+};
+
+} // namespace morravix

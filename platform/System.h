@@ -1,0 +1,76 @@
+// The operating system's services, as one interface. Each backend implements it; the
+// headless one records every call so tests can assert on them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/Geometry.h"
+
+namespace morravix {
+
+// A loaded system library. Destroying it releases the library (FreeLibrary).
+class Library {
+public:
+    virtual ~Library() = default;
+    // GetProcAddress("VerifyScreenSavePwd") and the call with the window's handle: its
+    // answer, or nothing when the entry point is missing.
+    virtual std::optional<std::uint32_t> callVerifyScreenSavePwd(NativeHandle window) = 0;
+    // GetProcAddress("PwdChangePasswordA") and the call: true when the entry point exists.
+    virtual bool callPwdChangePasswordA(const std::string& provider, NativeHandle owner,
+                                        std::uint32_t reserved1, std::uint32_t reserved2) = 0;
+};
+
+enum class RegistryStatus {
+    KeyMissing,      // the key cannot be opened for reading
+    ValueUnreadable, // the value is missing or not a 32-bit integer
+    Found,
+};
+
+struct RegistryDword {
+    RegistryStatus status = RegistryStatus::KeyMissing;
+    std::uint32_t value = 0;
+};
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // The millisecond clock (timeGetTime): unsigned 32 bits, wrapping.
+    virtual std::uint32_t clockMs() = 0;
+    // The seed the random generator takes when the program seeds it from the clock.
+    virtual std::uint32_t clockSeed() = 0;
+
+    // True when a top-level window of the class "TDesktopWindow" exists.
+    virtual bool fullScreenSaverExists() = 0;
+
+    virtual Size screenSize() = 0;
+    // The whole screen as it is now: screenSize() large, top byte of every pixel 0.
+    virtual Bitmap snapshotScreen() = 0;
+
+    // Tells the system whether a screen saver runs (SPI_SCREENSAVERRUNNING).
+    virtual void setScreenSaverRunning(bool running) = 0;
+    // One step up or down of the cursor's display count (ShowCursor); the new count.
+    virtual std::int32_t showCursor(bool show) = 0;
+
+    // A 32-bit value under HKEY_CURRENT_USER\key, opened for reading only.
+    virtual RegistryDword readUserDword(const std::string& key, const std::string& value) = 0;
+    // The system directory (GetSystemDirectoryA); empty when unknown.
+    virtual std::string systemDirectory() = 0;
+    // Loads a library by its full path; nullptr when it cannot be loaded.
+    virtual std::unique_ptr<Library> loadLibrary(const std::string& fullPath) = 0;
+
+    // The command line split into arguments; argument 0 is the program's path.
+    virtual std::vector<std::string> arguments() = 0;
+    // The full path of the running executable, in native bytes.
+    virtual std::string executablePath() = 0;
+
+    // A message box with the error icon (UTF-8 texts).
+    virtual void showErrorBox(const std::string& caption, const std::string& message) = 0;
+};
+
+} // namespace morravix
