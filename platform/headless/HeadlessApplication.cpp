@@ -1,0 +1,178 @@
+#include "platform/headless/HeadlessApplication.h"
+
+#include "platform/headless/HeadlessDialog.h"
+
+namespace morravix::headless {
+
+HeadlessSaverForm::HeadlessSaverForm(HeadlessApplication& application, SaverFormEvents& events, NativeHandle handle,
+                                     const CreationParams& params)
+    : application_(application), events_(events), handle_(handle), params_(params),
+      bounds_{params.x, params.y, params.x + Application::kSaverDesignSize.width,
+              params.y + Application::kSaverDesignSize.height},
+      client_(Application::kSaverDesignSize.width, Application::kSaverDesignSize.height) {}
+
+void HeadlessSaverForm::setBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    bounds_ = {left, top, left + width, top + height};
+    // A borderless window: the client area is the whole window. Its old pixels are gone,
+    // as on a real window until the next paint.
+    if (width != client_.width() || height != client_.height()) client_.setSize(width, height);
+}
+
+bool HeadlessSaverForm::queryClose() {
+    bool canClose = true;
+    application_.guard([&] { events_.FormCloseQuery(canClose); });
+    return canClose;
+}
+
+void HeadlessSaverForm::close() {
+    if (!queryClose()) return;
+    visible_ = false;
+    application_.terminate();
+}
+
+HeadlessApplication::HeadlessApplication(HeadlessSystem& system) : Application(system), system_(system) {}
+
+HeadlessApplication::~HeadlessApplication() = default;
+
+NativeHandle HeadlessApplication::createHostWindow(const Rect& rect) {
+    const NativeHandle handle = newHandle();
+    hostWindows_[handle] = rect;
+    return handle;
+}
+
+void HeadlessApplication::showWindow(NativeHandle window, bool show) { showWindowCalls_.emplace_back(window, show); }
+
+Rect HeadlessApplication::windowRect(NativeHandle window) {
+    if (const auto host = hostWindows_.find(window); host != hostWindows_.end()) return host->second;
+    if (saverForm_ && saverForm_->handle() == window) return saverForm_->bounds();
+    return {};
+}
+
+SaverForm& HeadlessApplication::createSaverForm(SaverFormEvents& events) {
+    CreationParams params;
+    params.style = kWsPopup;
+    params.width = kSaverDesignSize.width;
+    params.height = kSaverDesignSize.height;
+    params.parent = applicationWindow();
+    events.SetCreationParams(params);
+    saverForm_ = std::make_unique<HeadlessSaverForm>(*this, events, newHandle(), params);
+    guard([&] { events.FormCreate(); });
+    return *saverForm_;
+}
+
+DialogForm& HeadlessApplication::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+    dialogForm_ = std::make_unique<HeadlessDialogForm>(*this, layout, events);
+    guard([&] { events.FormCreate(); });
+    return *dialogForm_;
+}
+
+void HeadlessApplication::runModalBox(const DialogLayout& layout) {
+    modalBoxes_.emplace_back(layout.name);
+    if (whileModalBox) whileModalBox(layout);
+}
+
+std::optional<std::string> HeadlessApplication::runOpenFileDialog(const FileDialogRequest& request) {
+    fileDialogRequests_.push_back(request);
+    if (fileDialogAnswers.empty()) return std::nullopt;
+    std::optional<std::string> answer = std::move(fileDialogAnswers.front());
+    fileDialogAnswers.pop_front();
+    return answer;
+}
+
+bool HeadlessApplication::hasMainForm() const { return saverForm_ != nullptr || dialogForm_ != nullptr; }
+
+void HeadlessApplication::showMainForm() {
+    if (dialogForm_) {
+        dialogForm_->setVisible(true);
+        return;
+    }
+    // Maximized: the whole screen for a pop-up, the parent's client area for a child.
+    if (saverForm_->isChild()) {
+        const Rect parent = windowRect(saverForm_->creationParams().parent);
+        saverForm_->setBounds(0, 0, parent.width(), parent.height());
+    } else {
+        const Size screen = system_.screenSize();
+        saverForm_->setBounds(0, 0, screen.width, screen.height);
+    }
+    saverForm_->setVisible(true);
+    paintSaver();
+}
+
+void HeadlessApplication::paintSaver() {
+    if (!saverForm_ || !saverForm_->visible()) return;
+    guard([&] { saverForm_->events().FormPaint(saverForm_->canvas()); });
+}
+
+bool HeadlessApplication::processOneMessage() {
+    if (events_.empty()) {
+        if (idleCallLimit_ && idleCalls_ >= *idleCallLimit_) {
+            terminate();
+            return false;
+        }
+        if (beforeIdle) beforeIdle(idleCalls_ + 1);
+        if (terminated()) return false;
+        if (events_.empty()) {
+            ++idleCalls_;
+            return false;
+        }
+    }
+    const InputEvent event = events_.front();
+    events_.pop_front();
+    dispatch(event);
+    return true;
+}
+
+void HeadlessApplication::dispatch(const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::HostDestroyed) {
+        hostWindows_.erase(event.window);
+        // The saver window goes with its parent, and with it the program.
+        if (saverForm_ && saverForm_->isChild() && saverForm_->creationParams().parent == event.window) {
+            saverForm_->setVisible(false);
+            terminate();
+        }
+        return;
+    }
+    if (!saverForm_) return;
+    SaverFormEvents& handlers = saverForm_->events();
+    switch (event.kind) {
+    case InputEvent::Kind::Key: guard([&] { handlers.FormKeyDown(); }); break;
+    case InputEvent::Kind::MouseMove: guard([&] { handlers.FormMouseMove(); }); break;
+    case InputEvent::Kind::Click:
+        if (event.button == MouseButton::Left) guard([&] { handlers.FormClick(); });
+        break;
+    case InputEvent::Kind::Close: saverForm_->close(); break;
+    case InputEvent::Kind::QueryEndSession: endSessionAnswers_.push_back(saverForm_->queryClose()); break;
+    case InputEvent::Kind::SysCommand: {
+        bool answered = false;
+        guard([&] { answered = handlers.HandleSysCommand(event.code); });
+        if (answered) break;
+        defaultSysCommands_.push_back(event.code);
+        if ((event.code & 0xFFF0u) == kScClose) saverForm_->close();
+        break;
+    }
+    case InputEvent::Kind::Paint: paintSaver(); break;
+    case InputEvent::Kind::HostDestroyed: break;
+    }
+}
+
+void HeadlessApplication::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
+    waits_.push_back(timeoutMs);
+    if (!events_.empty()) return;
+    if (timeoutMs) {
+        system_.advanceClock(*timeoutMs);
+        return;
+    }
+    // Nothing could ever arrive: the run is over.
+    endedWaitingForever_ = true;
+    terminate();
+}
+
+void HeadlessApplication::destroyForms() {
+    if (saverForm_ && !saverFormDestroyed_) {
+        saverFormDestroyed_ = true;
+        guard([&] { saverForm_->events().FormDestroy(); });
+    }
+    if (dialogForm_) dialogForm_->setVisible(false);
+}
+
+} // namespace morravix::headless

@@ -1,0 +1,75 @@
+#include "platform/headless/HeadlessDialog.h"
+
+#include <cassert>
+
+namespace morravix::headless {
+
+HeadlessDialogForm::HeadlessDialogForm(Application& application, const DialogLayout& layout, DialogEvents& events)
+    : application_(application), layout_(layout), events_(events) {
+    for (const ControlSpec& spec : layout_.controls) {
+        const std::string name(spec.name);
+        switch (spec.kind) {
+        case ControlKind::ScrollBar: integers_[name] = clampScrollPosition(spec, spec.position); break;
+        case ControlKind::RadioGroup: integers_[name] = clampRadioIndex(spec, spec.position); break;
+        case ControlKind::CheckBox: checks_[name] = false; break;
+        case ControlKind::Edit: texts_[name] = std::string(spec.caption); break;
+        default: break;
+        }
+    }
+}
+
+const ControlSpec& HeadlessDialogForm::control(std::string_view name, [[maybe_unused]] ControlKind kind) const {
+    const ControlSpec* spec = findControl(layout_, name);
+    assert(spec != nullptr && spec->kind == kind);
+    return *spec;
+}
+
+std::int32_t HeadlessDialogForm::scrollPosition(std::string_view name) const {
+    control(name, ControlKind::ScrollBar);
+    return integers_.find(name)->second;
+}
+
+void HeadlessDialogForm::setScrollPosition(std::string_view name, std::int32_t position) {
+    integers_.find(name)->second = clampScrollPosition(control(name, ControlKind::ScrollBar), position);
+}
+
+bool HeadlessDialogForm::checked(std::string_view name) const {
+    control(name, ControlKind::CheckBox);
+    return checks_.find(name)->second;
+}
+
+void HeadlessDialogForm::setChecked(std::string_view name, bool value) {
+    control(name, ControlKind::CheckBox);
+    checks_.find(name)->second = value;
+}
+
+std::int32_t HeadlessDialogForm::radioIndex(std::string_view name) const {
+    control(name, ControlKind::RadioGroup);
+    return integers_.find(name)->second;
+}
+
+void HeadlessDialogForm::setRadioIndex(std::string_view name, std::int32_t index) {
+    integers_.find(name)->second = clampRadioIndex(control(name, ControlKind::RadioGroup), index);
+}
+
+std::string HeadlessDialogForm::text(std::string_view name) const {
+    control(name, ControlKind::Edit);
+    return texts_.find(name)->second;
+}
+
+void HeadlessDialogForm::setText(std::string_view name, const std::string& value) {
+    control(name, ControlKind::Edit);
+    texts_.find(name)->second = value;
+}
+
+void HeadlessDialogForm::close() {
+    visible_ = false;
+    application_.terminate();
+}
+
+void HeadlessDialogForm::click(std::string_view button) {
+    control(button, ControlKind::Button);
+    application_.guard([&] { events_.ButtonClick(button); });
+}
+
+} // namespace morravix::headless
