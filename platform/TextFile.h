@@ -24,23 +24,25 @@ public:
     // Reads up to the next CR (or the end), then goes past the CR and one LF.
     std::string readLine();
     void close();
-    // 1-based number of the line the last readLine returned.
+    // 1-based physical number (counting CR line ends, also of skipped blank lines) of the
+    // line the last readLine returned; 0 before the first.
     std::int32_t lineNumber() const { return lineNumber_; }
 
 private:
     // The next byte without taking it; -1 at the end (or at a Ctrl-Z).
     int peek();
     void take() { ++position_; }
+    // Takes the CR that ends a line and the LF right after it.
+    void takeLineEnd();
     bool fill();
 
     std::FILE* file_ = nullptr;
-    std::string path_;
     std::vector<char> buffer_;
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     bool atEnd_ = false;
     std::int32_t lineNumber_ = 0;
-    std::int32_t lineBreaksSeen_ = 0;
+    std::int32_t lineBreaksSeen_ = 0; // CRs taken so far
 };
 
 } // namespace morravix

@@ -1,0 +1,66 @@
+#include "platform/ImageList.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/Errors.h"
+#include "platform/Texts.h"
+
+namespace morravix {
+
+void ImageList::reset(std::int32_t width, std::int32_t height) {
+    if (width < 1 || height < 1) throw Error(texts::kInvalidImageSize);
+    width_ = width;
+    height_ = height;
+    images_.clear();
+}
+
+void ImageList::addMasked(const Bitmap& image, Pixel transparent) {
+    assert(image.width() == width_ && image.height() == height_);
+    Image added{Bitmap(width_, height_), std::vector<std::uint8_t>(image.pixels().size())};
+    for (std::int32_t y = 0; y < height_; ++y) {
+        const Pixel* from = image.row(y);
+        Pixel* colours = added.colours.row(y);
+        std::uint8_t* opaque = added.opaque.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        for (std::int32_t x = 0; x < width_; ++x) {
+            const bool clear = from[x] == transparent || (from[x] & kTransparentMark) == kTransparentMark;
+            colours[x] = from[x] & ~kTransparentMark;
+            opaque[x] = clear ? 0 : 1;
+        }
+    }
+    images_.push_back(std::move(added));
+}
+
+void ImageList::draw(Bitmap& target, std::int32_t index, std::int32_t x, std::int32_t y) const {
+    if (index < 0 || index >= count()) return;
+    const Image& image = images_[static_cast<std::size_t>(index)];
+    const std::int64_t fromX = std::max<std::int64_t>(0, -std::int64_t{x});
+    const std::int64_t fromY = std::max<std::int64_t>(0, -std::int64_t{y});
+    const std::int64_t toX = std::min<std::int64_t>(width_, std::int64_t{target.width()} - x);
+    const std::int64_t toY = std::min<std::int64_t>(height_, std::int64_t{target.height()} - y);
+    for (std::int64_t row = fromY; row < toY; ++row) {
+        const auto imageRow = static_cast<std::int32_t>(row);
+        const Pixel* colours = image.colours.row(imageRow);
+        const std::uint8_t* opaque = image.opaque.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
+        Pixel* out = target.row(static_cast<std::int32_t>(y + row));
+        for (std::int64_t column = fromX; column < toX; ++column) {
+            if (opaque[column] != 0) out[x + column] = colours[column];
+        }
+    }
+}
+
+Bitmap ImageList::imageWithMask(std::int32_t index) const {
+    assert(index >= 0 && index < count());
+    const Image& image = images_[static_cast<std::size_t>(index)];
+    Bitmap out = image.colours;
+    for (std::int32_t y = 0; y < height_; ++y) {
+        Pixel* line = out.row(y);
+        const std::uint8_t* opaque = image.opaque.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        for (std::int32_t x = 0; x < width_; ++x) {
+            if (opaque[x] == 0) line[x] |= kTransparentMark;
+        }
+    }
+    return out;
+}
+
+} // namespace morravix
