@@ -29,6 +29,11 @@ struct SaverState {
     // The clock value of the last tick.
     std::uint32_t LastTickTime = 0;
     Random random;
+
+    // Working bitmaps of the draw, kept so that a tick allocates nothing: the off-screen
+    // bitmap, and the Type-A spot (black square, white disc) for the current frame size.
+    Bitmap scratch;
+    Bitmap spot;
 };
 
 } // namespace morravix

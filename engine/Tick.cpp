@@ -1,0 +1,96 @@
+// The tick, the drawing of one figure, and the background.
+#include <cstdlib>
+
+#include "engine/Diagonal.h"
+#include "engine/Engine.h"
+
+namespace morravix {
+
+namespace {
+
+// The Type-A square before the snapshot goes in: black, with a white disc whose box is
+// (2, 2)-(d, d). It depends on the frame size only, so it is made once per size.
+const Bitmap& spotFor(SaverState& state, std::int32_t d) {
+    const std::int32_t side = d + 4;
+    if (state.spot.width() != side || state.spot.height() != side) {
+        state.spot = Bitmap(side, side, kBlack);
+        state.spot.ellipse({2, 2, d, d}, kWhite, kWhite);
+    }
+    return state.spot;
+}
+
+// Makes `bitmap` a black width x height bitmap, reusing its memory when the size is right.
+// Only pixels that the following copy leaves alone need the black.
+void prepare(Bitmap& bitmap, std::int32_t width, std::int32_t height, bool copyCoversAll) {
+    if (bitmap.width() != width || bitmap.height() != height) {
+        bitmap.setSize(width, height);
+    } else if (!copyCoversAll) {
+        bitmap.fillRect({0, 0, width, height}, kBlack);
+    }
+}
+
+bool inside(const Bitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    return x >= 0 && y >= 0 && std::int64_t{x} + width <= bitmap.width() && std::int64_t{y} + height <= bitmap.height();
+}
+
+} // namespace
+
+void DrawSprite(SaverState& state, std::int32_t index, EngineIo io) {
+    const FrameDiagonal diagonal = frameDiagonal(state.script.ImageList1);
+    if (!diagonal.fitsHeight(io.window.clientSize().height)) return;
+
+    AdvanceStep(state, index, io);
+    MoveSprite(state, index, io);
+
+    const Sprite& sprite = state.Sprites[index];
+    const std::int32_t x = roundToInt32(static_cast<Extended>(sprite.X));
+    const std::int32_t y = roundToInt32(static_cast<Extended>(sprite.Y));
+    const ScriptData& script = state.script;
+    const ImageList& frames = script.ImageList1;
+    Bitmap& b = state.scratch;
+
+    if (state.DspMode == 0) {
+        const std::int32_t d = diagonal.rounded();
+        const std::int32_t side = d + 4;
+        b = spotFor(state, d);
+        b.blockTransfer(0, 0, side, side, state.DesktopImage, x, y, RasterOp::SrcAnd);
+        if (script.ScriptCount > 0) {
+            frames.draw(b, script.Script[sprite.Step].Pattern, (side - frames.width()) / 2,
+                        (side - frames.height()) / 2);
+        }
+    } else {
+        const std::int32_t w = frames.width();
+        const std::int32_t h = frames.height();
+        prepare(b, w, h, inside(state.DesktopImage, x, y, w, h));
+        b.blockTransfer(0, 0, w, h, state.DesktopImage, x, y, RasterOp::SrcCopy);
+        if (script.ScriptCount > 0) frames.draw(b, script.Script[sprite.Step].Pattern, 0, 0);
+    }
+    io.window.canvas().drawBitmap(x, y, b);
+}
+
+void AppIdle(SaverState& state, EngineIo io, IdleCall& call) {
+    const std::uint32_t now = io.system.clockMs();
+    // The 32-bit two's-complement difference, so a clock that jumped back ticks too.
+    auto sinceLastTick = static_cast<std::int32_t>(now - state.LastTickTime);
+    if (std::llabs(std::int64_t{sinceLastTick}) > state.Speed) {
+        state.LastTickTime = now;
+        sinceLastTick = 0;
+        for (std::int32_t i = 1; i <= state.SpriteCount; ++i) DrawSprite(state, i, io);
+        if (state.SpriteCount < state.MorravixCnt) SpawnSprite(state, io);
+    }
+    call.done = false;
+    // The next tick is due when the difference first exceeds Speed going forward, that is
+    // Speed + 1 - difference ms from now; a negative Speed ticks at every idle call.
+    const std::int64_t untilDue = std::int64_t{state.Speed} + 1 - sinceLastTick;
+    call.wakeAfterMs = untilDue > 0 ? static_cast<std::uint32_t>(untilDue) : 0u;
+}
+
+void FormPaint(const SaverState& state, Canvas& canvas, Size clientSize) {
+    if (state.DspMode == 0) {
+        canvas.fillRect({0, 0, clientSize.width, clientSize.height}, kBlack);
+    } else {
+        canvas.drawBitmap(0, 0, state.DesktopImage);
+    }
+}
+
+} // namespace morravix
