@@ -1,0 +1,49 @@
+# Install rules. Included before the subdirectories exist, so the rules are added at the end
+# of the top directory, when every target that this build makes is known.
+#
+# Linux:   bin/morravix, bin/morravix-check, bin/morravix-render, share/morravix/samples/,
+#          share/morravix/xscreensaver/morravix.xml
+# Windows: morravix.scr and the tools at the top of the zip (cpack -G ZIP), samples/ beside.
+
+function(morravix_install_rules)
+  set(programs "")
+  foreach(target IN ITEMS morravix morravix-check morravix-render)
+    if(TARGET ${target})
+      list(APPEND programs ${target})
+    endif()
+  endforeach()
+
+  # The text grids and the generators are the figures' sources, not part of what ships.
+  set(sample_files FILES_MATCHING PATTERN "*.mvs" PATTERN "*.bmp" PATTERN "*.png"
+                   PATTERN "src" EXCLUDE PATTERN "desktop" EXCLUDE)
+
+  if(WIN32)
+    if(programs)
+      install(TARGETS ${programs} RUNTIME DESTINATION .)
+    endif()
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION samples ${sample_files})
+
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_PACKAGE_NAME morravix)
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+    if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+      set(CPACK_SYSTEM_NAME win64)
+    else()
+      set(CPACK_SYSTEM_NAME win32)
+    endif()
+    set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+    include(CPack)
+  else()
+    include(GNUInstallDirs)
+    if(programs)
+      install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/morravix/samples ${sample_files})
+    set(xscreensaver_config ${PROJECT_SOURCE_DIR}/platform/x11/xscreensaver/morravix.xml)
+    if(EXISTS ${xscreensaver_config})
+      install(FILES ${xscreensaver_config} DESTINATION ${CMAKE_INSTALL_DATADIR}/morravix/xscreensaver)
+    endif()
+  endif()
+endfunction()
+
+cmake_language(DEFER CALL morravix_install_rules)
