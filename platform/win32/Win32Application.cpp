@@ -1,0 +1,195 @@
+#include "platform/win32/Win32Application.h"
+
+#include <commctrl.h>
+#include <cderr.h>
+#include <commdlg.h>
+#include <mmsystem.h>
+
+#include <vector>
+
+#include "platform/Texts.h"
+#include "platform/win32/Win32Text.h"
+
+namespace morravix::win32 {
+
+namespace {
+
+constexpr const wchar_t* kApplicationClass = L"MorravixApplication";
+
+HWND toWindow(NativeHandle handle) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle)); }
+
+HWND createApplicationWindow() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = DefWindowProcW;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = kApplicationClass;
+    RegisterClassExW(&windowClass);
+    return CreateWindowExW(WS_EX_TOOLWINDOW, kApplicationClass, wideFromUtf8(texts::kApplicationTitle).c_str(),
+                           WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
+}
+
+// "description|pattern" as the file dialog takes it: NUL after each, and one more at the end.
+std::wstring openFileFilter(const FileDialogRequest& request) {
+    std::wstring filter = wideFromUtf8(request.filterDescription);
+    filter.push_back(L'\0');
+    filter += wideFromUtf8(request.filterPattern);
+    filter.push_back(L'\0');
+    filter.push_back(L'\0');
+    return filter;
+}
+
+// The chosen path in ANSI bytes. A name with characters outside the code page is handed
+// on in its short form, which is plain ASCII and names the same file.
+std::string ansiPath(const std::wstring& path) {
+    bool exact = true;
+    std::string bytes = ansiFromWide(path, &exact);
+    if (exact) return bytes;
+    std::vector<wchar_t> shortPath(32768);
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+    if (length == 0 || length >= shortPath.size()) return bytes;
+    return ansiFromWide(std::wstring_view(shortPath.data(), length));
+}
+
+} // namespace
+
+Win32Application::Win32Application(System& system) : Application(system) {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES;
+    InitCommonControlsEx(&controls);
+    applicationWindow_ = createApplicationWindow();
+}
+
+Win32Application::~Win32Application() {
+    destroyForms();
+    if (applicationWindow_) DestroyWindow(applicationWindow_);
+}
+
+NativeHandle Win32Application::applicationWindow() const { return reinterpret_cast<UINT_PTR>(applicationWindow_); }
+
+void Win32Application::showWindow(NativeHandle window, bool show) {
+    ShowWindow(toWindow(window), show ? SW_SHOW : SW_HIDE);
+}
+
+Rect Win32Application::windowRect(NativeHandle window) {
+    RECT rect{};
+    if (!GetWindowRect(toWindow(window), &rect)) return {};
+    return {rect.left, rect.top, rect.right, rect.bottom};
+}
+
+SaverForm& Win32Application::createSaverForm(SaverFormEvents& events) {
+    saver_ = std::make_unique<Win32SaverForm>(*this, events);
+    saver_->create(applicationWindow_);
+    return *saver_;
+}
+
+DialogForm& Win32Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+    dialog_ = std::make_unique<Win32DialogForm>(*this, layout, &events, applicationWindow_, [this] {
+        if (dialog_ && dialog_->window()) ShowWindow(dialog_->window(), SW_HIDE);
+        terminate();
+    });
+    activeDialog_ = dialog_->window();
+    guard([&] { events.FormCreate(); });
+    return *dialog_;
+}
+
+HWND Win32Application::currentOwner() const {
+    if (dialog_ && dialog_->window()) return dialog_->window();
+    if (saver_ && saver_->window()) return saver_->window();
+    return applicationWindow_;
+}
+
+void Win32Application::runModalBox(const DialogLayout& layout) {
+    HWND owner = currentOwner();
+    bool done = false;
+    Win32DialogForm box(*this, layout, nullptr, owner, [&done] { done = true; });
+    if (!box.window()) return;
+
+    const HWND outerDialog = activeDialog_;
+    activeDialog_ = box.window();
+    EnableWindow(owner, FALSE);
+    box.show();
+    while (!done) {
+        MSG message;
+        const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            if (got == 0) PostQuitMessage(static_cast<int>(message.wParam)); // for the outer loop
+            break;
+        }
+        if (IsDialogMessageW(box.window(), &message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    // The owner takes input again before the box goes, so that it is the one activated.
+    EnableWindow(owner, TRUE);
+    SetActiveWindow(owner);
+    activeDialog_ = outerDialog;
+}
+
+std::optional<std::string> Win32Application::runOpenFileDialog(const FileDialogRequest& request) {
+    const std::wstring filter = openFileFilter(request);
+    std::vector<wchar_t> file(32768, L'\0');
+    const std::wstring start = wideFromAnsi(request.fileName);
+    if (start.size() < file.size()) std::copy(start.begin(), start.end(), file.begin());
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = currentOwner();
+    dialog.lpstrFilter = filter.c_str();
+    dialog.nFilterIndex = 1;
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    BOOL chosen = GetOpenFileNameW(&dialog);
+    if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
+        // A stored name the dialog cannot start from: start from nothing instead.
+        std::fill(file.begin(), file.end(), L'\0');
+        chosen = GetOpenFileNameW(&dialog);
+    }
+    if (!chosen) return std::nullopt;
+    return ansiPath(file.data());
+}
+
+bool Win32Application::hasMainForm() const {
+    return (saver_ && saver_->window()) || (dialog_ && dialog_->window());
+}
+
+void Win32Application::showMainForm() {
+    if (saver_ && saver_->window()) {
+        // Ticks are polled from the clock: a 1 ms timer resolution keeps the waits short.
+        finerTimer_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+        saver_->show();
+    } else if (dialog_) {
+        dialog_->show();
+    }
+}
+
+bool Win32Application::processOneMessage() {
+    MSG message;
+    if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (message.message == WM_QUIT) {
+        terminate();
+        return true;
+    }
+    if (activeDialog_ && IsDialogMessageW(activeDialog_, &message)) return true;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+    return true;
+}
+
+void Win32Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs ? *timeoutMs : INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+void Win32Application::destroyForms() {
+    if (saver_) saver_->destroy();
+    if (dialog_) dialog_->destroy();
+    activeDialog_ = nullptr;
+    if (finerTimer_) {
+        timeEndPeriod(1);
+        finerTimer_ = false;
+    }
+}
+
+} // namespace morravix::win32

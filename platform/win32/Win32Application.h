@@ -1,0 +1,47 @@
+// The Application interface over the Win32 message loop: the hidden application window,
+// the saver window, the settings dialog, the modal box and the file-open dialog.
+// Leaves out forms of other kinds: the program never makes any.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "platform/Application.h"
+#include "platform/win32/Win32DialogForm.h"
+#include "platform/win32/Win32SaverForm.h"
+
+namespace morravix::win32 {
+
+class Win32Application final : public Application {
+public:
+    explicit Win32Application(System& system);
+    ~Win32Application() override;
+
+    NativeHandle applicationWindow() const override;
+    void showWindow(NativeHandle window, bool show) override;
+    Rect windowRect(NativeHandle window) override;
+    SaverForm& createSaverForm(SaverFormEvents& events) override;
+    DialogForm& createDialogForm(const DialogLayout& layout, DialogEvents& events) override;
+    void runModalBox(const DialogLayout& layout) override;
+    std::optional<std::string> runOpenFileDialog(const FileDialogRequest& request) override;
+
+protected:
+    bool hasMainForm() const override;
+    void showMainForm() override;
+    bool processOneMessage() override;
+    void waitForMessage(std::optional<std::uint32_t> timeoutMs) override;
+    void destroyForms() override;
+
+private:
+    // The window that owns boxes and dialogs opened now: the main form, else ours.
+    HWND currentOwner() const;
+
+    HWND applicationWindow_ = nullptr;
+    std::unique_ptr<Win32SaverForm> saver_;
+    std::unique_ptr<Win32DialogForm> dialog_;
+    HWND activeDialog_ = nullptr; // gets IsDialogMessageW: the modal box while it runs
+    bool finerTimer_ = false;
+};
+
+} // namespace morravix::win32

@@ -1,0 +1,382 @@
+#include "platform/win32/Win32DialogForm.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/win32/Win32Text.h"
+
+namespace morravix::win32 {
+
+namespace {
+
+constexpr int kFirstId = 100;         // clear of IDOK and IDCANCEL, which Enter and Escape send
+constexpr int kFirstChoiceId = 1000;  // radio buttons, after every control of a table
+constexpr const wchar_t* kClassName = L"MorravixDialog";
+constexpr DWORD kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
+constexpr DWORD kFrameExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+
+// A radio group: its caption takes the top, the choices share the rest in columns.
+constexpr int kRadioCaptionHeight = 14;
+constexpr int kRadioMargin = 8;
+
+int CALLBACK noteFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+    *reinterpret_cast<bool*>(found) = true;
+    return 0;
+}
+
+bool fontInstalled(const std::wstring& family) {
+    if (family.empty() || family.size() >= LF_FACESIZE) return false;
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    std::copy(family.begin(), family.end(), query.lfFaceName);
+    bool found = false;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &query, &noteFamily, reinterpret_cast<LPARAM>(&found), 0);
+    ReleaseDC(nullptr, screen);
+    return found;
+}
+
+std::wstring systemDialogFamily() {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+        return metrics.lfMessageFont.lfFaceName;
+    }
+    LOGFONTW fallback{};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(fallback), &fallback);
+    return fallback.lfFaceName;
+}
+
+void registerDialogClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    windowClass.lpszClassName = kClassName;
+    RegisterClassExW(&windowClass); // a second registration fails harmlessly
+}
+
+} // namespace
+
+Win32DialogForm::Win32DialogForm(Application& application, const DialogLayout& layout, DialogEvents* events,
+                                 HWND owner, std::function<void()> onClose)
+    : application_(application), layout_(layout), events_(events), onClose_(std::move(onClose)) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    registerDialogClass(instance, &Win32DialogForm::windowProcedure);
+
+    RECT outer{0, 0, layout.clientWidth, layout.clientHeight};
+    AdjustWindowRectEx(&outer, kFrameStyle, FALSE, kFrameExStyle);
+    const int width = outer.right - outer.left;
+    const int height = outer.bottom - outer.top;
+    // A given position is that of the frame; otherwise the frame is centred on the screen.
+    const int left = layout.left.value_or((GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    const int top = layout.top.value_or((GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+    CreateWindowExW(kFrameExStyle, kClassName, wideFromUtf8(layout.caption).c_str(), kFrameStyle, left, top, width,
+                    height, owner, nullptr, instance, this);
+    if (!window_) return;
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(layout.font)), FALSE);
+    createControls();
+}
+
+Win32DialogForm::~Win32DialogForm() {
+    destroy();
+    for (auto& [key, font] : fonts_) DeleteObject(font);
+}
+
+void Win32DialogForm::destroy() {
+    if (window_) DestroyWindow(window_);
+}
+
+void Win32DialogForm::show() {
+    if (!window_) return;
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) SetFocus(first);
+    UpdateWindow(window_);
+}
+
+HFONT Win32DialogForm::fontFor(const FontSpec& spec) {
+    std::wstring family = wideFromUtf8(spec.family);
+    if (!fontInstalled(family)) family = systemDialogFamily();
+    const std::wstring key = family + L"|" + std::to_wstring(spec.pixelHeight) + (spec.bold ? L"b" : L"") +
+                             (spec.italic ? L"i" : L"");
+    if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
+    HFONT font = CreateFontW(-spec.pixelHeight, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic ? TRUE : FALSE,
+                             FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                             DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+    fonts_.emplace(key, font);
+    return font;
+}
+
+void Win32DialogForm::createControls() {
+    controls_.reserve(layout_.controls.size());
+    for (const auto& spec : layout_.controls) createControl(spec);
+}
+
+void Win32DialogForm::createControl(const ControlSpec& spec) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    Control control;
+    control.spec = &spec;
+    control.container = window_;
+    // Group boxes hold their controls only in the layout: the controls stay the dialog's
+    // own children, so their notifications reach it. A panel is a real parent.
+    POINT parentOrigin{0, 0};
+    if (!spec.parent.empty()) {
+        for (const auto& parent : controls_) {
+            if (parent.spec->name != spec.parent) continue;
+            parentOrigin = parent.origin;
+            control.container = parent.spec->kind == ControlKind::Panel ? parent.window : parent.container;
+        }
+    }
+    control.origin = {parentOrigin.x + spec.left, parentOrigin.y + spec.top};
+    POINT at = control.origin;
+    MapWindowPoints(window_, control.container, &at, 1);
+
+    const int id = kFirstId + static_cast<int>(controls_.size());
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_GROUP;
+    DWORD exStyle = 0;
+    const wchar_t* windowClass = L"STATIC";
+    switch (spec.kind) {
+    case ControlKind::GroupBox:
+    case ControlKind::RadioGroup:
+        windowClass = L"BUTTON";
+        style |= BS_GROUPBOX;
+        break;
+    case ControlKind::Label:
+        style |= (spec.align == TextAlign::Center ? SS_CENTER : SS_LEFT) | SS_NOPREFIX;
+        break;
+    case ControlKind::ScrollBar:
+        windowClass = L"SCROLLBAR";
+        style |= WS_TABSTOP | (spec.width >= spec.height ? SBS_HORZ : SBS_VERT);
+        break;
+    case ControlKind::CheckBox:
+        windowClass = L"BUTTON";
+        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+        break;
+    case ControlKind::Button:
+        windowClass = L"BUTTON";
+        style |= WS_TABSTOP | (spec.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        break;
+    case ControlKind::Edit:
+        windowClass = L"EDIT";
+        style |= WS_TABSTOP | ES_AUTOHSCROLL;
+        exStyle |= WS_EX_CLIENTEDGE;
+        break;
+    case ControlKind::Panel:
+        style |= WS_CLIPCHILDREN | SS_CENTER;
+        if (spec.loweredBevel) exStyle |= WS_EX_STATICEDGE;
+        break;
+    }
+    const std::wstring caption = spec.kind == ControlKind::ScrollBar ? std::wstring() : wideFromUtf8(spec.caption);
+    control.window = CreateWindowExW(exStyle, windowClass, caption.c_str(), style, at.x, at.y, spec.width,
+                                     spec.height, control.container,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+    HFONT font = fontFor(spec.font.value_or(layout_.font));
+    SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+
+    if (spec.kind == ControlKind::ScrollBar) {
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
+        info.nMin = spec.minimum;
+        info.nMax = spec.maximum;
+        info.nPage = 0;
+        info.nPos = clampScrollPosition(spec, spec.position);
+        SetScrollInfo(control.window, SB_CTL, &info, TRUE);
+    }
+    if (spec.kind == ControlKind::RadioGroup && !spec.items.empty()) {
+        const int columns = std::max(1, spec.columns);
+        const int count = static_cast<int>(spec.items.size());
+        const int rows = (count + columns - 1) / columns;
+        const int columnWidth = (spec.width - 2 * kRadioMargin) / columns;
+        const int rowHeight = std::max(1, (spec.height - kRadioCaptionHeight - 4) / rows);
+        for (int index = 0; index < count; ++index) {
+            const int left = control.origin.x + kRadioMargin + (index % columns) * columnWidth;
+            const int top = control.origin.y + kRadioCaptionHeight + (index / columns) * rowHeight;
+            DWORD choiceStyle = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
+            if (index == 0) choiceStyle |= WS_GROUP | WS_TABSTOP;
+            const int choiceId = kFirstChoiceId + static_cast<int>(controls_.size()) * 16 + index;
+            HWND choice = CreateWindowExW(0, L"BUTTON", wideFromUtf8(spec.items[static_cast<std::size_t>(index)]).c_str(),
+                                          choiceStyle, left, top, columnWidth, rowHeight, window_,
+                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(choiceId)), instance, nullptr);
+            SendMessageW(choice, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            control.choices.push_back(choice);
+        }
+        controls_.push_back(control);
+        setRadioIndex(spec.name, spec.position);
+        return;
+    }
+    controls_.push_back(control);
+}
+
+const Win32DialogForm::Control* Win32DialogForm::find(std::string_view name, ControlKind kind) const {
+    for (const auto& control : controls_) {
+        if (control.spec->name == name && control.spec->kind == kind) return &control;
+    }
+    return nullptr;
+}
+
+std::int32_t Win32DialogForm::scrollPosition(std::string_view name) const {
+    const Control* control = find(name, ControlKind::ScrollBar);
+    if (!control) return 0;
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    GetScrollInfo(control->window, SB_CTL, &info);
+    return info.nPos;
+}
+
+void Win32DialogForm::setScrollPosition(std::string_view name, std::int32_t position) {
+    const Control* control = find(name, ControlKind::ScrollBar);
+    if (!control) return;
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_POS;
+    info.nPos = clampScrollPosition(*control->spec, position);
+    SetScrollInfo(control->window, SB_CTL, &info, TRUE);
+}
+
+bool Win32DialogForm::checked(std::string_view name) const {
+    const Control* control = find(name, ControlKind::CheckBox);
+    return control && SendMessageW(control->window, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32DialogForm::setChecked(std::string_view name, bool value) {
+    if (const Control* control = find(name, ControlKind::CheckBox)) {
+        SendMessageW(control->window, BM_SETCHECK, value ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+}
+
+std::int32_t Win32DialogForm::radioIndex(std::string_view name) const {
+    const Control* control = find(name, ControlKind::RadioGroup);
+    if (!control) return -1;
+    for (std::size_t index = 0; index < control->choices.size(); ++index) {
+        if (SendMessageW(control->choices[index], BM_GETCHECK, 0, 0) == BST_CHECKED) {
+            return static_cast<std::int32_t>(index);
+        }
+    }
+    return -1;
+}
+
+void Win32DialogForm::setRadioIndex(std::string_view name, std::int32_t index) {
+    const Control* control = find(name, ControlKind::RadioGroup);
+    if (!control) return;
+    const std::int32_t chosen = clampRadioIndex(*control->spec, index);
+    for (std::size_t choice = 0; choice < control->choices.size(); ++choice) {
+        const bool on = static_cast<std::int32_t>(choice) == chosen;
+        SendMessageW(control->choices[choice], BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+}
+
+std::string Win32DialogForm::text(std::string_view name) const {
+    const Control* control = find(name, ControlKind::Edit);
+    if (!control) return {};
+    std::wstring wide(static_cast<std::size_t>(GetWindowTextLengthW(control->window)) + 1, L'\0');
+    const int length = GetWindowTextW(control->window, wide.data(), static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(std::max(0, length)));
+    return ansiFromWide(wide);
+}
+
+void Win32DialogForm::setText(std::string_view name, const std::string& text) {
+    if (const Control* control = find(name, ControlKind::Edit)) {
+        SetWindowTextW(control->window, wideFromAnsi(text).c_str());
+    }
+}
+
+void Win32DialogForm::close() {
+    if (closed_) return;
+    closed_ = true;
+    if (onClose_) onClose_();
+}
+
+void Win32DialogForm::onScroll(HWND scrollBar, int request) {
+    for (const auto& control : controls_) {
+        if (control.window != scrollBar || control.spec->kind != ControlKind::ScrollBar) continue;
+        SCROLLINFO info{};
+        info.cbSize = sizeof(info);
+        info.fMask = SIF_ALL;
+        GetScrollInfo(scrollBar, SB_CTL, &info);
+        std::int32_t position = info.nPos;
+        switch (request) {
+        case SB_LINELEFT:
+        case SB_PAGELEFT: position -= 1; break;
+        case SB_LINERIGHT:
+        case SB_PAGERIGHT: position += 1; break;
+        case SB_LEFT: position = info.nMin; break;
+        case SB_RIGHT: position = info.nMax; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: position = info.nTrackPos; break;
+        default: return;
+        }
+        setScrollPosition(control.spec->name, position);
+        return;
+    }
+}
+
+void Win32DialogForm::onButton(int id) {
+    const int index = id - kFirstId;
+    if (index < 0 || index >= static_cast<int>(controls_.size())) return;
+    const ControlSpec& spec = *controls_[static_cast<std::size_t>(index)].spec;
+    if (spec.kind != ControlKind::Button) return;
+    if (spec.closesDialog) {
+        close();
+        return;
+    }
+    if (events_) application_.guard([&] { events_->ButtonClick(spec.name); });
+}
+
+LRESULT CALLBACK Win32DialogForm::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<Win32DialogForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<Win32DialogForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    return form->onMessage(message, wParam, lParam);
+}
+
+LRESULT Win32DialogForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = window_;
+    switch (message) {
+    case DM_GETDEFID:
+        // Enter in IsDialogMessageW presses the layout's default button.
+        for (std::size_t index = 0; index < controls_.size(); ++index) {
+            if (controls_[index].spec->kind == ControlKind::Button && controls_[index].spec->isDefault) {
+                return MAKELRESULT(kFirstId + static_cast<int>(index), DC_HASDEFID);
+            }
+        }
+        return 0;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED) onButton(LOWORD(wParam));
+        return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        if (lParam) onScroll(reinterpret_cast<HWND>(lParam), LOWORD(wParam));
+        return 0;
+    case WM_ACTIVATE:
+        // Focus goes back to the control that had it, as in a system dialog.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            lastFocus_ = GetFocus();
+        } else if (lastFocus_ && IsChild(window, lastFocus_)) {
+            SetFocus(lastFocus_);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        close();
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        window_ = nullptr;
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace morravix::win32

@@ -1,0 +1,244 @@
+#include "platform/win32/Win32SaverForm.h"
+
+#include <imm.h>
+#include <windowsx.h>
+
+namespace morravix::win32 {
+
+namespace {
+
+BITMAPINFO topDownInfo(std::int32_t width, std::int32_t height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
+COLORREF colorRefFromPixel(Pixel pixel) {
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+}
+
+void registerSaverClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    windowClass.lpszClassName = Win32SaverForm::kClassName;
+    RegisterClassExW(&windowClass); // a second registration fails harmlessly
+}
+
+} // namespace
+
+template <typename Draw>
+void WindowCanvas::withContext(Draw draw) {
+    if (paintContext_) {
+        draw(paintContext_);
+        return;
+    }
+    if (!window_) return;
+    HDC context = GetDC(window_);
+    if (!context) return;
+    draw(context);
+    ReleaseDC(window_, context);
+}
+
+void WindowCanvas::fillRect(const Rect& rect, Pixel colour) {
+    withContext([&](HDC context) {
+        const RECT area{rect.left, rect.top, rect.right, rect.bottom};
+        HBRUSH brush = CreateSolidBrush(colorRefFromPixel(colour));
+        FillRect(context, &area, brush);
+        DeleteObject(brush);
+    });
+}
+
+void WindowCanvas::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
+    if (bitmap.empty()) return;
+    withContext([&](HDC context) {
+        const BITMAPINFO info = topDownInfo(bitmap.width(), bitmap.height());
+        StretchDIBits(context, x, y, bitmap.width(), bitmap.height(), 0, 0, bitmap.width(), bitmap.height(),
+                      bitmap.pixels().data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    });
+}
+
+Win32SaverForm::Win32SaverForm(Application& application, SaverFormEvents& events)
+    : application_(application), events_(events) {}
+
+Win32SaverForm::~Win32SaverForm() { destroy(); }
+
+void Win32SaverForm::create(HWND applicationWindow) {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    registerSaverClass(instance, &Win32SaverForm::windowProcedure);
+
+    CreationParams params;
+    params.style = kWsPopup | WS_CLIPCHILDREN;
+    params.width = Application::kSaverDesignSize.width; // no border: the window is its client area
+    params.height = Application::kSaverDesignSize.height;
+    params.parent = reinterpret_cast<UINT_PTR>(applicationWindow);
+    events_.SetCreationParams(params);
+
+    RECT outer{0, 0, params.width, params.height};
+    AdjustWindowRectEx(&outer, params.style, FALSE, params.exStyle);
+    CreateWindowExW(params.exStyle, kClassName, L"", params.style & ~static_cast<DWORD>(WS_VISIBLE), params.x,
+                    params.y, outer.right - outer.left, outer.bottom - outer.top,
+                    reinterpret_cast<HWND>(static_cast<UINT_PTR>(params.parent)), nullptr, instance, this);
+    if (!window_) return;
+    if (!isChild()) {
+        SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    ImmAssociateContext(window_, nullptr);
+    application_.guard([&] { events_.FormCreate(); });
+}
+
+void Win32SaverForm::show() {
+    if (!window_) return;
+    ShowWindow(window_, SW_SHOWMAXIMIZED);
+    if (isChild()) {
+        RECT area{};
+        GetClientRect(GetParent(window_), &area);
+        MoveWindow(window_, 0, 0, area.right, area.bottom, TRUE);
+    }
+    UpdateWindow(window_);
+}
+
+void Win32SaverForm::destroy() {
+    if (window_) DestroyWindow(window_);
+}
+
+NativeHandle Win32SaverForm::handle() const { return reinterpret_cast<UINT_PTR>(window_); }
+
+Size Win32SaverForm::clientSize() const {
+    RECT area{};
+    if (window_) GetClientRect(window_, &area);
+    return {area.right, area.bottom};
+}
+
+void Win32SaverForm::setBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    if (window_) MoveWindow(window_, left, top, width, height, TRUE);
+}
+
+bool Win32SaverForm::closeQuery() {
+    bool canClose = true;
+    bool answered = false;
+    application_.guard([&] {
+        events_.FormCloseQuery(canClose);
+        answered = true;
+    });
+    return answered && canClose;
+}
+
+void Win32SaverForm::close() {
+    if (!closeQuery()) return;
+    ShowWindow(window_, SW_HIDE);
+    application_.terminate();
+}
+
+bool Win32SaverForm::isChild() const {
+    return window_ && (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD) != 0;
+}
+
+LRESULT CALLBACK Win32SaverForm::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<Win32SaverForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->window_ = window;
+        form->canvas_.setWindow(window);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<Win32SaverForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    return form->onMessage(message, wParam, lParam);
+}
+
+LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = window_;
+    switch (message) {
+    case WM_GETMINMAXINFO: {
+        // Maximized means the whole screen for the pop-up, not the work area.
+        auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
+        if (isChild()) {
+            RECT area{};
+            GetClientRect(GetParent(window), &area);
+            limits->ptMaxSize = {area.right, area.bottom};
+        } else {
+            limits->ptMaxSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+        }
+        limits->ptMaxPosition = {0, 0};
+        limits->ptMaxTrackSize = limits->ptMaxSize;
+        return 0;
+    }
+    case WM_SYSCOMMAND: {
+        bool answered = false;
+        application_.guard([&] { answered = events_.HandleSysCommand(static_cast<std::uint32_t>(wParam)); });
+        if (answered) return 0;
+        break;
+    }
+    case WM_CLOSE:
+        close();
+        return 0;
+    case WM_QUERYENDSESSION:
+        return closeQuery() ? TRUE : FALSE;
+    case WM_ENDSESSION:
+        // The session ends after this message: restore the system state now.
+        if (wParam) {
+            application_.terminate();
+            DestroyWindow(window);
+        }
+        return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        // Not passed on: Alt+F4 would otherwise ask a second time through WM_CLOSE.
+        application_.guard([&] { events_.FormKeyDown(); });
+        return 0;
+    case WM_MOUSEMOVE:
+        application_.guard([&] { events_.FormMouseMove(); });
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        leftButtonDown_ = true;
+        SetCapture(window);
+        return 0;
+    case WM_LBUTTONUP: {
+        if (!leftButtonDown_) return 0;
+        leftButtonDown_ = false;
+        ReleaseCapture();
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        RECT area{};
+        GetClientRect(window, &area);
+        if (PtInRect(&area, point)) application_.guard([&] { events_.FormClick(); });
+        return 0;
+    }
+    case WM_CAPTURECHANGED:
+        leftButtonDown_ = false;
+        return 0;
+    case WM_ERASEBKGND:
+        return 1; // the paint handler covers the whole client area
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC context = BeginPaint(window, &paint);
+        WindowCanvas paintCanvas(window, context);
+        application_.guard([&] { events_.FormPaint(paintCanvas); });
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_DESTROY:
+        application_.guard([&] { events_.FormDestroy(); });
+        // A preview's window goes when its host destroys the parent: the run ends then.
+        application_.terminate();
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        window_ = nullptr;
+        canvas_.setWindow(nullptr);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+} // namespace morravix::win32

@@ -1,0 +1,64 @@
+// The saver window: a top-most pop-up, or a child of the preview host's window, whose
+// events go to the saver's handlers through Application::guard.
+// Leaves out what the saver never asks of a window: menus, resizing, focus handling.
+#pragma once
+
+#include <windows.h>
+
+#include "platform/Application.h"
+
+namespace morravix::win32 {
+
+// Draws on a window: through the paint context during WM_PAINT, else through a fresh
+// window context per call, so that the engine may draw from the idle handler.
+class WindowCanvas final : public Canvas {
+public:
+    explicit WindowCanvas(HWND window, HDC paintContext = nullptr) : window_(window), paintContext_(paintContext) {}
+    void fillRect(const Rect& rect, Pixel colour) override;
+    void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) override;
+    void setWindow(HWND window) { window_ = window; }
+
+private:
+    template <typename Draw>
+    void withContext(Draw draw);
+
+    HWND window_;
+    HDC paintContext_;
+};
+
+class Win32SaverForm final : public SaverForm {
+public:
+    static constexpr const wchar_t* kClassName = L"TDesktopWindow";
+
+    Win32SaverForm(Application& application, SaverFormEvents& events);
+    ~Win32SaverForm() override;
+    Win32SaverForm(const Win32SaverForm&) = delete;
+    Win32SaverForm& operator=(const Win32SaverForm&) = delete;
+
+    // SetCreationParams, the window hidden at the design size, top-most or a child.
+    void create(HWND applicationWindow);
+    // Maximized: the whole screen, or the parent's client area for a child.
+    void show();
+    void destroy();
+    HWND window() const { return window_; }
+
+    NativeHandle handle() const override;
+    Size clientSize() const override;
+    Canvas& canvas() override { return canvas_; }
+    void setBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) override;
+    void close() override;
+
+private:
+    static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    bool closeQuery();
+    bool isChild() const;
+
+    Application& application_;
+    SaverFormEvents& events_;
+    HWND window_ = nullptr;
+    WindowCanvas canvas_{nullptr};
+    bool leftButtonDown_ = false;
+};
+
+} // namespace morravix::win32

@@ -1,0 +1,29 @@
+// The System interface over the real Win32 calls.
+// Leaves out nothing of the interface; the library search is never asked (full paths only).
+#pragma once
+
+#include "platform/System.h"
+
+namespace morravix::win32 {
+
+class Win32System : public System {
+public:
+    std::uint32_t clockMs() override;
+    std::uint32_t clockSeed() override;
+    bool fullScreenSaverExists() override;
+    Size screenSize() override;
+    Bitmap snapshotScreen() override;
+    void setScreenSaverRunning(bool running) override;
+    std::int32_t showCursor(bool show) override;
+    RegistryDword readUserDword(const std::string& key, const std::string& value) override;
+    std::string systemDirectory() override;
+    std::unique_ptr<Library> loadLibrary(const std::string& fullPath) override;
+    std::vector<std::string> arguments() override;
+    std::string executablePath() override;
+    void showErrorBox(const std::string& caption, const std::string& message) override;
+};
+
+// True for "X:\..." and "\\server\...": a path the loader takes as it stands.
+bool isFullPath(const std::string& path);
+
+} // namespace morravix::win32

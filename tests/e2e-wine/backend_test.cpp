@@ -1,0 +1,504 @@
+// The Windows backend against the real calls: registry, libraries, windows, dialogs, text
+// conversions. Needs a display; run-case runs it under Wine with Xvfb ("backend").
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32System.h"
+#include "platform/win32/Win32Text.h"
+
+namespace morravix::win32 {
+namespace {
+
+// The real system, but error boxes are noted instead of shown.
+class NotingSystem : public Win32System {
+public:
+    void showErrorBox(const std::string& caption, const std::string& message) override {
+        boxes.push_back(caption + "|" + message);
+    }
+    std::vector<std::string> boxes;
+};
+
+std::string folderOfThisProgram() {
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder(path, length);
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+TEST(Win32Text, Utf8RoundTripsThroughWide) {
+    for (const std::string text : {"", "Morravix", "Morravix パラメータ設定", "ﾊﾞｰｼﾞｮﾝ情報", "'x' は整数ではありません"}) {
+        EXPECT_EQ(utf8FromWide(wideFromUtf8(text)), text);
+    }
+    EXPECT_EQ(wideFromUtf8("高速"), std::wstring(L"\u9AD8\u901F"));
+}
+
+TEST(Win32Text, AnsiConversionTellsWhenACharacterIsLost) {
+    bool exact = false;
+    EXPECT_EQ(ansiFromWide(L"C:\\scripts\\walk.mvs", &exact), "C:\\scripts\\walk.mvs");
+    EXPECT_TRUE(exact);
+    // A character of a script no code page holds at once with Latin and kana.
+    const bool cyrillicAndKanaFit = GetACP() == 65001;
+    ansiFromWide(L"\u0416\u30A2", &exact);
+    EXPECT_EQ(exact, cyrillicAndKanaFit);
+}
+
+TEST(Win32System, FullPathsAreTheOnlyOnesTheLoaderGets) {
+    struct Case {
+        const char* path;
+        bool full;
+    };
+    const Case cases[] = {
+        {"C:\\windows\\system32\\PASSWORD.CPL", true}, {"z:\\x.dll", true},     {"\\\\server\\share\\x.dll", true},
+        {"PASSWORD.CPL", false},                        {"C:PASSWORD.CPL", false}, {"\\windows\\x.dll", false},
+        {"..\\x.dll", false},                           {"", false},               {"\\\\\\x.dll", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(isFullPath(c.path), c.full) << c.path;
+
+    Win32System system;
+    EXPECT_EQ(system.loadLibrary("PASSWORD.CPL"), nullptr);
+    EXPECT_EQ(system.loadLibrary("kernel32.dll"), nullptr);
+}
+
+TEST(Win32System, RegistryDwordOnlyWhenStoredAsFourByteDword) {
+    const char* key = "Software\\MorravixBackendTest";
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    const DWORD seven = 7;
+    const DWORD minusOne = 0xFFFFFFFF;
+    const unsigned long long wide = 1;
+    RegSetValueExA(opened, "Seven", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&seven), sizeof(seven));
+    RegSetValueExA(opened, "MinusOne", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&minusOne), sizeof(minusOne));
+    RegSetValueExA(opened, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>("1"), 2);
+    RegSetValueExA(opened, "Binary", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&seven), sizeof(seven));
+    RegSetValueExA(opened, "Qword", 0, REG_QWORD, reinterpret_cast<const BYTE*>(&wide), sizeof(wide));
+    RegCloseKey(opened);
+
+    struct Case {
+        const char* key;
+        const char* value;
+        RegistryStatus status;
+        std::uint32_t number;
+    };
+    const Case cases[] = {
+        {key, "Seven", RegistryStatus::Found, 7},
+        {key, "MinusOne", RegistryStatus::Found, 0xFFFFFFFF},
+        {key, "Text", RegistryStatus::ValueUnreadable, 0},
+        {key, "Binary", RegistryStatus::ValueUnreadable, 0},
+        {key, "Qword", RegistryStatus::ValueUnreadable, 0},
+        {key, "Missing", RegistryStatus::ValueUnreadable, 0},
+        {"Software\\MorravixBackendTest\\Missing", "Seven", RegistryStatus::KeyMissing, 0},
+    };
+    Win32System system;
+    for (const auto& c : cases) {
+        const RegistryDword read = system.readUserDword(c.key, c.value);
+        EXPECT_EQ(read.status, c.status) << c.value;
+        EXPECT_EQ(read.value, c.number) << c.value;
+    }
+    RegDeleteKeyA(HKEY_CURRENT_USER, key);
+}
+
+TEST(Win32System, ProviderEntryPointsAreCalledOrReportedMissing) {
+    Win32System system;
+    const std::string provider = folderOfThisProgram() + "PASSWORD.CPL";
+    DeleteFileA((provider + ".count").c_str());
+    {
+        auto library = system.loadLibrary(provider);
+        ASSERT_NE(library, nullptr);
+        // The test provider refuses once, then accepts.
+        EXPECT_EQ(library->callVerifyScreenSavePwd(0), std::optional<std::uint32_t>(0));
+        EXPECT_EQ(library->callVerifyScreenSavePwd(0), std::optional<std::uint32_t>(1));
+        EXPECT_FALSE(library->callPwdChangePasswordA("SCRSAVE", 0, 0, 0));
+    }
+    DeleteFileA((provider + ".count").c_str());
+
+    auto kernel = system.loadLibrary(system.systemDirectory() + "\\kernel32.dll");
+    ASSERT_NE(kernel, nullptr);
+    EXPECT_EQ(kernel->callVerifyScreenSavePwd(0), std::nullopt);
+    EXPECT_EQ(system.loadLibrary(system.systemDirectory() + "\\no-such-library.dll"), nullptr);
+}
+
+TEST(Win32System, SnapshotHasTheScreenSizeAndNoTopByte) {
+    Win32System system;
+    const Size size = system.screenSize();
+    EXPECT_EQ(size, (Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+    const Bitmap snapshot = system.snapshotScreen();
+    ASSERT_EQ(snapshot.width(), size.width);
+    ASSERT_EQ(snapshot.height(), size.height);
+    for (const Pixel pixel : snapshot.pixels()) ASSERT_EQ(pixel & 0xFF000000u, 0u);
+}
+
+// Saver events that note what happened and act as a script says.
+class NotedSaver : public SaverFormEvents {
+public:
+
+    void SetCreationParams(CreationParams& params) override {
+        notes.push_back("SetCreationParams");
+        if (previewParent) {
+            params.style = (params.style & ~kWsPopup) | kWsChild;
+            params.parent = previewParent;
+        }
+        paramsSeen = params;
+    }
+    void FormCreate() override {
+        notes.push_back("FormCreate");
+        // The form is not handed back yet: find its window as the system sees it.
+        HWND parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(previewParent));
+        HWND window = previewParent ? FindWindowExW(parent, nullptr, L"TDesktopWindow", nullptr)
+                                    : FindWindowW(L"TDesktopWindow", nullptr);
+        RECT client{};
+        GetClientRect(window, &client);
+        sizeAtCreate = {client.right, client.bottom};
+        visibleAtCreate = IsWindowVisible(window) != FALSE;
+    }
+    void FormPaint(Canvas& canvas) override {
+        ++paints;
+        const Size size = form->clientSize();
+        canvas.fillRect({0, 0, size.width, size.height}, kBlack);
+    }
+    void FormKeyDown() override {
+        notes.push_back("FormKeyDown");
+        if (keyThrows) throw Error("key failed");
+        form->close();
+    }
+    void FormMouseMove() override { ++mouseMoves; }
+    void FormClick() override { notes.push_back("FormClick"); }
+    void FormCloseQuery(bool& canClose) override {
+        notes.push_back("FormCloseQuery");
+        canClose = grantClose;
+    }
+    bool HandleSysCommand(std::uint32_t commandCode) override {
+        notes.push_back("HandleSysCommand");
+        return (commandCode & 0xFFF0u) == SC_SCREENSAVE;
+    }
+    void FormDestroy() override { notes.push_back("FormDestroy"); }
+
+    SaverForm* form = nullptr;
+    NativeHandle previewParent = 0;
+    bool keyThrows = false;
+    bool grantClose = true;
+    std::vector<std::string> notes;
+    CreationParams paramsSeen;
+    Size sizeAtCreate;
+    bool visibleAtCreate = true;
+    int paints = 0;
+    int mouseMoves = 0;
+};
+
+// Runs the loop with `steps` as idle work, one step per idle call; the loop ends when the
+// steps close the window, or after the last step at the latest.
+void runSteps(Application& application, std::vector<std::function<void()>> steps) {
+    std::size_t next = 0;
+    application.setIdleHandler([&](IdleCall& call) {
+        if (next < steps.size()) {
+            steps[next++]();
+            call.done = false;
+            call.wakeAfterMs = 50;
+        } else {
+            application.terminate();
+        }
+    });
+    application.run();
+}
+
+struct SaverRun {
+    NotingSystem system;
+    Win32Application application{system};
+    NotedSaver events;
+    SaverForm* form = nullptr;
+
+    void create() {
+        form = &application.createSaverForm(events);
+        events.form = form;
+    }
+};
+
+HWND windowOf(const SaverForm& form) { return reinterpret_cast<HWND>(form.handle()); }
+
+TEST(Win32SaverForm, IsCreatedHiddenAtTheDesignSizeThenShownFullScreenAndTopMost) {
+    SaverRun run;
+    run.create();
+    HWND window = windowOf(*run.form);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(run.events.sizeAtCreate, Application::kSaverDesignSize);
+    EXPECT_FALSE(run.events.visibleAtCreate);
+    wchar_t className[64];
+    GetClassNameW(window, className, 64);
+    EXPECT_STREQ(className, L"TDesktopWindow");
+    EXPECT_EQ(run.events.paramsSeen.parent, run.application.applicationWindow());
+    EXPECT_EQ(GetWindow(window, GW_OWNER), reinterpret_cast<HWND>(run.application.applicationWindow()));
+    EXPECT_NE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_NE(FindWindowA("TDesktopWindow", nullptr), nullptr);
+
+    Size shownSize;
+    bool visible = false;
+    Pixel drawn = 0;
+    runSteps(run.application, {
+        [&] {
+            shownSize = run.form->clientSize();
+            visible = IsWindowVisible(window) != FALSE;
+            Bitmap square(4, 4, 0x123456);
+            run.form->canvas().drawBitmap(10, 20, square);
+            HDC context = GetDC(window);
+            drawn = pixelFromColorRef(GetPixel(context, 12, 22));
+            ReleaseDC(window, context);
+        },
+        [&] { SendMessageW(window, WM_KEYDOWN, 'A', 0); },
+    });
+    EXPECT_EQ(shownSize, (Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(drawn, Pixel{0x123456});
+    EXPECT_GE(run.events.paints, 1);
+    const std::vector<std::string> expected{"SetCreationParams", "FormCreate", "FormKeyDown", "FormCloseQuery",
+                                            "FormDestroy"};
+    EXPECT_EQ(run.events.notes, expected);
+    EXPECT_EQ(FindWindowA("TDesktopWindow", nullptr), nullptr);
+}
+
+TEST(Win32SaverForm, SystemCommandsCloseAndErrorsTakeTheirRoads) {
+    SaverRun run;
+    run.create();
+    HWND window = windowOf(*run.form);
+    LRESULT screenSave = -1;
+    runSteps(run.application, {
+        [&] { screenSave = SendMessageW(window, WM_SYSCOMMAND, SC_SCREENSAVE | 0x7, 0); },
+        [&] {
+            run.events.keyThrows = true;
+            SendMessageW(window, WM_SYSKEYDOWN, VK_MENU, 0);
+            run.events.keyThrows = false;
+        },
+        [&] {
+            run.events.grantClose = false;
+            SendMessageW(window, WM_CLOSE, 0, 0);
+        },
+        [&] { SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); },
+        [&] { SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)); },
+        [&] { SendMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(5, 5)); },
+        [&] {
+            run.events.grantClose = true;
+            SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        },
+    });
+    EXPECT_EQ(screenSave, 0);
+    const std::vector<std::string> expected{
+        "SetCreationParams", "FormCreate",     "HandleSysCommand", "FormKeyDown",    "FormCloseQuery",
+        "FormClick",         "HandleSysCommand", "FormCloseQuery", "FormDestroy"};
+    EXPECT_EQ(run.events.notes, expected);
+    EXPECT_EQ(run.system.boxes, std::vector<std::string>{"Morravix|key failed."});
+}
+
+TEST(Win32SaverForm, PreviewChildFillsItsParentAndEndsWhenTheParentGoes) {
+    HWND host = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 30, 30, 300, 200, nullptr,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(host, nullptr);
+    SaverRun run;
+    run.events.previewParent = reinterpret_cast<UINT_PTR>(host);
+    run.create();
+    HWND window = windowOf(*run.form);
+    EXPECT_EQ(GetParent(window), host);
+    EXPECT_EQ(FindWindowA("TDesktopWindow", nullptr), nullptr); // a child is not a full-screen saver
+    RECT hostClient{};
+    GetClientRect(host, &hostClient);
+    Size shown;
+    runSteps(run.application, {
+        [&] { shown = run.form->clientSize(); },
+        [&] { SendMessageW(window, WM_KEYDOWN, VK_SPACE, 0); }, // the preview's events decide; here it closes
+    });
+    EXPECT_EQ(shown, (Size{hostClient.right, hostClient.bottom}));
+
+    SaverRun second;
+    second.events.previewParent = reinterpret_cast<UINT_PTR>(host);
+    second.create();
+    runSteps(second.application, {
+        [&] { DestroyWindow(host); },
+        [&] { ADD_FAILURE() << "the loop went on after the host window went"; },
+    });
+    EXPECT_EQ(second.events.notes.back(), "FormDestroy");
+}
+
+// A small table with every kind of control the dialogs use.
+DialogLayout testLayout() {
+    DialogLayout layout;
+    layout.name = "TestDialog";
+    layout.caption = "Morravix パラメータ設定";
+    layout.clientWidth = 350;
+    layout.clientHeight = 284;
+    layout.left = 200;
+    layout.top = 107;
+    layout.font = {"ＭＳ Ｐゴシック", 12, false, false};
+    const auto add = [&](std::string_view name, ControlKind kind, std::string_view caption, std::string_view parent,
+                         Rect bounds) -> ControlSpec& {
+        ControlSpec control{};
+        control.name = name;
+        control.kind = kind;
+        control.caption = caption;
+        control.parent = parent;
+        control.left = bounds.left;
+        control.top = bounds.top;
+        control.width = bounds.right;
+        control.height = bounds.bottom;
+        layout.controls.push_back(control);
+        return layout.controls.back();
+    };
+    // Bounds as left, top, width, height.
+    add("GroupBox1", ControlKind::GroupBox, "Speed", "", {8, 8, 329, 41});
+    add("Label8", ControlKind::Label, "高速", "GroupBox1", {16, 19, 24, 12});
+    ControlSpec& speed = add("SpeedSB", ControlKind::ScrollBar, "", "GroupBox1", {48, 16, 233, 17});
+    speed.minimum = 5;
+    speed.maximum = 200;
+    speed.position = 50;
+    add("StopOnKeyCbx", ControlKind::CheckBox, "キー操作", "", {16, 60, 81, 17});
+    add("OkBtn", ControlKind::Button, "OK", "", {24, 240, 79, 33}).isDefault = true;
+    ControlSpec& mode = add("DspModeRG", ControlKind::RadioGroup, "Type", "", {8, 104, 177, 33});
+    mode.items = {"Type-A", "Type-B"};
+    mode.columns = 2;
+    add("ScriptFileEd", ControlKind::Edit, "", "", {80, 150, 225, 20});
+    add("Panel1", ControlKind::Panel, "", "", {8, 180, 277, 50}).loweredBevel = true;
+    ControlSpec& product = add("ProductName", ControlKind::Label, "Morravix", "Panel1", {8, 4, 257, 40});
+    product.align = TextAlign::Center;
+    product.font = FontSpec{"Times New Roman", 64, true, true};
+    return layout;
+}
+
+class NotedDialog : public DialogEvents {
+public:
+    void FormCreate() override { notes.push_back("FormCreate"); }
+    void ButtonClick(std::string_view control) override {
+        notes.push_back(std::string(control));
+        if (form) form->close();
+    }
+    DialogForm* form = nullptr;
+    std::vector<std::string> notes;
+};
+
+HWND dialogWindow() { return FindWindowW(L"MorravixDialog", nullptr); }
+
+HWND controlWithText(HWND dialog, const wchar_t* text) {
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t caption[64];
+        GetWindowTextW(child, caption, 64);
+        if (std::wstring(caption) == text) return child;
+    }
+    return nullptr;
+}
+
+TEST(Win32DialogForm, ControlsHoldTheirValuesToTheirRanges) {
+    NotingSystem system;
+    Win32Application application(system);
+    const DialogLayout layout = testLayout();
+    NotedDialog events;
+    DialogForm& form = application.createDialogForm(layout, events);
+    events.form = &form;
+
+    EXPECT_EQ(form.scrollPosition("SpeedSB"), 50);
+    struct ScrollCase {
+        std::int32_t set, shown;
+    };
+    for (const ScrollCase c : {ScrollCase{3, 5}, {500, 200}, {31, 31}, {5, 5}, {200, 200}}) {
+        form.setScrollPosition("SpeedSB", c.set);
+        EXPECT_EQ(form.scrollPosition("SpeedSB"), c.shown) << c.set;
+    }
+    struct RadioCase {
+        std::int32_t set, shown;
+    };
+    for (const RadioCase c : {RadioCase{0, 0}, {1, 1}, {5, 1}, {-4, -1}}) {
+        form.setRadioIndex("DspModeRG", c.set);
+        EXPECT_EQ(form.radioIndex("DspModeRG"), c.shown) << c.set;
+    }
+    for (const bool value : {true, false}) {
+        form.setChecked("StopOnKeyCbx", value);
+        EXPECT_EQ(form.checked("StopOnKeyCbx"), value);
+    }
+    form.setText("ScriptFileEd", "C:\\scripts\\walk.mvs");
+    EXPECT_EQ(form.text("ScriptFileEd"), "C:\\scripts\\walk.mvs");
+
+    HWND dialog = dialogWindow();
+    ASSERT_NE(dialog, nullptr);
+    RECT client{};
+    GetClientRect(dialog, &client);
+    EXPECT_EQ(client.right, 350);
+    EXPECT_EQ(client.bottom, 284);
+    RECT frame{};
+    GetWindowRect(dialog, &frame);
+    EXPECT_EQ(frame.left, 200);
+    EXPECT_EQ(frame.top, 107);
+    wchar_t caption[64];
+    GetWindowTextW(dialog, caption, 64);
+    EXPECT_EQ(utf8FromWide(caption), "Morravix パラメータ設定");
+    EXPECT_EQ(events.notes, std::vector<std::string>{"FormCreate"});
+
+    // A child of a group box lies at the box's place plus its own.
+    HWND label = controlWithText(dialog, L"\u9AD8\u901F");
+    ASSERT_NE(label, nullptr);
+    RECT labelRect{};
+    GetWindowRect(label, &labelRect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&labelRect), 2);
+    EXPECT_EQ(labelRect.left, 8 + 16);
+    EXPECT_EQ(labelRect.top, 8 + 19);
+
+    // The about box's title font, asked for by the control itself.
+    HWND productPanelLabel = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (HWND inner = GetWindow(child, GW_CHILD)) productPanelLabel = inner;
+    }
+    ASSERT_NE(productPanelLabel, nullptr);
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(productPanelLabel, WM_GETFONT, 0, 0)), sizeof(font), &font);
+    EXPECT_EQ(font.lfHeight, -64);
+    EXPECT_EQ(font.lfWeight, FW_BOLD);
+    EXPECT_TRUE(font.lfItalic);
+}
+
+TEST(Win32DialogForm, ScrollRequestsStepByOneAndEnterPressesTheDefaultButton) {
+    NotingSystem system;
+    Win32Application application(system);
+    const DialogLayout layout = testLayout();
+    NotedDialog events;
+    DialogForm& form = application.createDialogForm(layout, events);
+    events.form = &form;
+    HWND dialog = dialogWindow();
+    ASSERT_NE(dialog, nullptr);
+    HWND scrollBar = nullptr;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t kind[32];
+        GetClassNameW(child, kind, 32);
+        if (_wcsicmp(kind, L"ScrollBar") == 0) scrollBar = child;
+    }
+    ASSERT_NE(scrollBar, nullptr);
+
+    struct Step {
+        WORD request;
+        std::int32_t expected;
+    };
+    const Step steps[] = {{SB_LINERIGHT, 51}, {SB_PAGERIGHT, 52}, {SB_LINELEFT, 51}, {SB_PAGELEFT, 50},
+                          {SB_LEFT, 5},       {SB_LINELEFT, 5},   {SB_RIGHT, 200},   {SB_LINERIGHT, 200}};
+    std::vector<std::int32_t> seen;
+    std::vector<std::function<void()>> work;
+    for (const Step& step : steps) {
+        work.push_back([&, step] {
+            SendMessageW(dialog, WM_HSCROLL, MAKEWPARAM(step.request, 0), reinterpret_cast<LPARAM>(scrollBar));
+            seen.push_back(form.scrollPosition("SpeedSB"));
+        });
+    }
+    work.push_back([&] {
+        // Enter on the focused check box goes to the default button through IsDialogMessageW.
+        HWND check = controlWithText(dialog, L"\u30AD\u30FC\u64CD\u4F5C");
+        SetFocus(check);
+        PostMessageW(check, WM_KEYDOWN, VK_RETURN, 0);
+    });
+    work.push_back([] {});
+    runSteps(application, work);
+    std::vector<std::int32_t> expected;
+    for (const Step& step : steps) expected.push_back(step.expected);
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(events.notes, (std::vector<std::string>{"FormCreate", "OkBtn"}));
+}
+
+} // namespace
+} // namespace morravix::win32

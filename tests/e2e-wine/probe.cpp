@@ -1,0 +1,103 @@
+// Looks at the system from outside the saver, for run-case:
+//   probe saver-running            prints 1 or 0 (SPI_GETSCREENSAVERRUNNING)
+//   probe controls <class> [title] prints the visible top-level window of that class and its
+//                                  child controls, one per line:
+//                                  class <TAB> text <TAB> state <TAB> left top right bottom
+//                                  (state: a scroll bar's position, a button's check state;
+//                                  the window's own line gives its client area on the screen)
+// Texts are UTF-8. Exit code 1 when the window is not there.
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+std::string utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), length, nullptr,
+                        nullptr);
+    return bytes;
+}
+
+void print(const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+std::wstring windowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring className(HWND window) {
+    wchar_t name[256];
+    return std::wstring(name, static_cast<std::size_t>(GetClassNameW(window, name, 256)));
+}
+
+std::string rectText(const RECT& rect) {
+    return std::to_string(rect.left) + " " + std::to_string(rect.top) + " " + std::to_string(rect.right) + " " +
+           std::to_string(rect.bottom);
+}
+
+struct Search {
+    std::wstring className;
+    std::wstring title;
+    bool anyTitle = true;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK matchTopLevel(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<Search*>(parameter);
+    if (!IsWindowVisible(window) || className(window) != search->className) return TRUE;
+    if (!search->anyTitle && windowText(window) != search->title) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+BOOL CALLBACK printChild(HWND child, LPARAM) {
+    const std::wstring kind = className(child);
+    long long state = 0;
+    if (_wcsicmp(kind.c_str(), L"ScrollBar") == 0) {
+        state = GetScrollPos(child, SB_CTL);
+    } else if (_wcsicmp(kind.c_str(), L"Button") == 0) {
+        state = SendMessageW(child, BM_GETCHECK, 0, 0);
+    }
+    RECT rect;
+    GetWindowRect(child, &rect);
+    print(utf8(kind) + "\t" + utf8(windowText(child)) + "\t" + std::to_string(state) + "\t" + rectText(rect) + "\n");
+    return TRUE;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring command = argc > 1 ? argv[1] : L"";
+    if (command == L"saver-running") {
+        BOOL running = FALSE;
+        SystemParametersInfoW(SPI_GETSCREENSAVERRUNNING, 0, &running, 0);
+        print(running ? "1\n" : "0\n");
+        return 0;
+    }
+    if (command == L"controls" && argc > 2) {
+        Search search;
+        search.className = argv[2];
+        if (argc > 3) {
+            search.title = argv[3];
+            search.anyTitle = false;
+        }
+        EnumWindows(&matchTopLevel, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) return 1;
+        RECT client;
+        GetClientRect(search.found, &client);
+        MapWindowPoints(search.found, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        print("window\t" + utf8(windowText(search.found)) + "\t0\t" + rectText(client) + "\n");
+        EnumChildWindows(search.found, &printChild, 0);
+        return 0;
+    }
+    print("usage: probe saver-running | probe controls <class> [title]\n");
+    return 2;
+}
