@@ -1,0 +1,418 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "BmpWriter.h"
+#include "ScriptFolder.h"
+#include "StepLineTable.h"
+#include "content/Script.h"
+#include "platform/Bitmap.h"
+#include "platform/Errors.h"
+#include "platform/Texts.h"
+
+namespace morravix {
+namespace {
+
+using test::BmpHeader;
+using test::RgbImage;
+using test::ScriptFolder;
+using test::solidImage;
+
+constexpr Pixel kBackground = 0x123456; // never a colour of a fixture frame
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kYellow = 0xFFFF00;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+std::string crlfLines(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (const std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// A w x h image split into four quadrants of the given colours (top-left, top-right,
+// bottom-left, bottom-right).
+RgbImage quadrants(std::int32_t w, std::int32_t h, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br) {
+    RgbImage image = solidImage(w, h, 0);
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const bool right = x >= w / 2;
+            const bool bottom = y >= h / 2;
+            image.set(x, y, bottom ? (right ? br : bl) : (right ? tr : tl));
+        }
+    }
+    return image;
+}
+
+// Frame `index` of the strip drawn over a plain background: transparent pixels show it.
+Bitmap drawnFrame(const ScriptData& data, std::int32_t index) {
+    Bitmap target(data.ImageList1.width(), data.ImageList1.height(), kBackground);
+    data.ImageList1.draw(target, index, 0, 0);
+    return target;
+}
+
+std::vector<ScriptStep> steps(const ScriptData& data) {
+    std::vector<ScriptStep> out;
+    for (std::int32_t i = 1; i <= data.ScriptCount; ++i) out.push_back(data.Script[i]);
+    return out;
+}
+
+MATCHER_P2(IsStep, pattern, duration, "") {
+    return arg.Pattern == pattern && arg.Duration == duration;
+}
+
+MATCHER_P2(IsNote, line, text, "") {
+    return arg.line == line && arg.text == text;
+}
+
+// Three 4 x 4 frames whose top-left pixel is white, so that pixel is transparent.
+class ScriptLoader : public ::testing::Test {
+protected:
+    void SetUp() override { folder.writeThreeFrames(); }
+
+    // Writes the script and loads it, collecting notes.
+    void load(std::string_view scriptText) {
+        LoadScript(folder.write("test.mvs", scriptText), data, &notes);
+    }
+
+    ScriptFolder folder;
+    ScriptData data;
+    std::vector<ScriptNote> notes;
+};
+
+TEST_F(ScriptLoader, ExampleScriptFillsStripAndTable) {
+    folder.writeBmp("walk1.bmp", solidImage(6, 5, kRed));
+    folder.writeBmp("img/turn.bmp", solidImage(6, 5, kBlue));
+    load(crlfLines({"Morravix sample script", "[PtnDef]", "walk1.bmp", "walk2.bmp", "img\\turn.bmp", "[/PtnDef]",
+                    "[ScriptDef]", "0-200", "1-200", "2-$190", "1-200", "[/ScriptDef]"}));
+
+    EXPECT_EQ(data.PatternCount, 3);
+    EXPECT_EQ(data.ImageList1.count(), 3);
+    EXPECT_EQ(data.ImageList1.width(), 6);
+    EXPECT_EQ(data.ImageList1.height(), 5);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 200), IsStep(1, 200), IsStep(2, 400), IsStep(1, 200)));
+    EXPECT_TRUE(notes.empty());
+    // The sub-folder frame is the blue one, scaled up: an all-blue frame is all transparent.
+    EXPECT_EQ(drawnFrame(data, 2).pixel(5, 4), kBackground);
+    EXPECT_EQ(drawnFrame(data, 0).pixel(5, 4), kBackground);
+}
+
+class StepLine : public ScriptLoader, public ::testing::WithParamInterface<test::StepLineCase> {};
+
+TEST_P(StepLine, IsTakenOrEndsTheSection) {
+    const test::StepLineCase& c = GetParam();
+    load(test::stepLineScript(c.line));
+    ASSERT_EQ(data.PatternCount, 3);
+    if (c.valid) {
+        EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 100), IsStep(c.pattern, c.duration), IsStep(1, 100)));
+        EXPECT_TRUE(notes.empty());
+    } else {
+        EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 100)));
+        EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(test::kStepLineNumber, std::string(c.note))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StepLine, ::testing::ValuesIn(test::stepLineCases()));
+
+TEST_F(ScriptLoader, NoStepCanNameAFrameWhenNoneIsLoaded) {
+    load(crlfLines({"[PtnDef]", "[/PtnDef]", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
+    EXPECT_EQ(data.PatternCount, 0);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, "step 0-100 names frame 0, but no frames are loaded")));
+}
+
+TEST_F(ScriptLoader, NoFileAtThePathLeavesAnEmptyStrip) {
+    folder.makeFolder("folder.mvs");
+    for (const std::string& path : {std::string(), folder.path("folder.mvs"), folder.path("missing.mvs")}) {
+        SCOPED_TRACE(path);
+        // A load before shows that everything is reset, not merely left alone.
+        LoadScript(folder.write("full.mvs", crlfLines({"[PtnDef]", "walk1.bmp", "[/PtnDef]", "[ScriptDef]", "0-9"})),
+                   data);
+        ASSERT_EQ(data.PatternCount, 1);
+        ASSERT_EQ(data.ScriptCount, 1);
+
+        notes.clear();
+        LoadScript(path, data, &notes);
+        EXPECT_EQ(data.PatternCount, 0);
+        EXPECT_EQ(data.ScriptCount, 0);
+        EXPECT_EQ(data.ImageList1.count(), 0);
+        EXPECT_EQ(data.ImageList1.width(), 64);
+        EXPECT_EQ(data.ImageList1.height(), 64);
+        EXPECT_TRUE(notes.empty());
+    }
+}
+
+struct MarkerCase {
+    const char* marker;
+    std::int32_t patterns;
+};
+
+class FrameMarker : public ScriptLoader, public ::testing::WithParamInterface<MarkerCase> {};
+
+// A marker is the whole line, exactly; leading blanks are skipped before every line.
+TEST_P(FrameMarker, IsComparedWhole) {
+    load(crlfLines({GetParam().marker, "walk1.bmp", "[/PtnDef]"}));
+    EXPECT_EQ(data.PatternCount, GetParam().patterns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameMarker,
+                         ::testing::Values(MarkerCase{"[PtnDef]", 1}, MarkerCase{"   [PtnDef]", 1},
+                                           MarkerCase{"\t [PtnDef]", 1}, MarkerCase{"[PtnDef] ", 0},
+                                           MarkerCase{"[ptndef]", 0}, MarkerCase{"x[PtnDef]", 0}));
+
+TEST_F(ScriptLoader, EndMarkerWithTrailingBlankIsAFrameLine) {
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "[/PtnDef] ", "walk2.bmp", "[/PtnDef]", "[ScriptDef]", "0-5", "[/ScriptDef]"}));
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 5)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [/PtnDef] ")));
+}
+
+TEST_F(ScriptLoader, NoMarkersMeansNothingLoaded) {
+    load(crlfLines({"walk1.bmp", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
+    EXPECT_EQ(data.PatternCount, 0);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, "no [PtnDef] line"), IsNote(0, "no [ScriptDef] line")));
+}
+
+TEST_F(ScriptLoader, ScriptSectionBeforeFrameSectionIsNeverFound) {
+    load(crlfLines({"[ScriptDef]", "0-100", "[/ScriptDef]", "[PtnDef]", "walk1.bmp", "[/PtnDef]"}));
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, "no [ScriptDef] line")));
+}
+
+TEST_F(ScriptLoader, HundredFramesAtMost) {
+    std::string text = "[PtnDef]\r\n";
+    for (int i = 0; i < 101; ++i) text += "walk1.bmp\r\n";
+    text += crlfLines({"[/PtnDef]", "[ScriptDef]", "99-10", "100-10"});
+    load(text);
+    EXPECT_EQ(data.PatternCount, 100);
+    EXPECT_EQ(data.ImageList1.count(), 100);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(99, 10)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(101, "100 frames reached"),
+                                              IsNote(106, "step 100-10 names frame 100, but only 100 frames are loaded")));
+}
+
+TEST_F(ScriptLoader, FiveHundredStepsAtMost) {
+    std::string text = crlfLines({"[PtnDef]", "walk1.bmp", "walk2.bmp", "[/PtnDef]", "[ScriptDef]"});
+    for (int i = 1; i <= 501; ++i) text += std::to_string(i % 2) + "-" + std::to_string(i) + "\r\n";
+    load(text);
+    ASSERT_EQ(data.ScriptCount, 500);
+    EXPECT_THAT(data.Script[1], IsStep(1, 1));
+    EXPECT_THAT(data.Script[500], IsStep(0, 500));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(505, "500 steps reached")));
+}
+
+TEST_F(ScriptLoader, ScriptMarkerInFrameSectionEndsIt) {
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [ScriptDef]"), IsNote(0, "no [ScriptDef] line")));
+
+    // A second script marker after it is found.
+    notes.clear();
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "[ScriptDef]", "0-100", "[ScriptDef]", "0-300"}));
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 300)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [ScriptDef]"),
+                                              IsNote(0, "file ends inside the script section")));
+}
+
+TEST_F(ScriptLoader, FullPathFrameLineNamesNoFile) {
+    for (const std::string& line : {folder.path("walk2.bmp"), std::string("C:\\walk2.bmp")}) {
+        SCOPED_TRACE(line);
+        notes.clear();
+        load(crlfLines({"[PtnDef]", "walk1.bmp", line, "walk3.bmp", "[/PtnDef]"}));
+        EXPECT_EQ(data.PatternCount, 1);
+        EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: " + line), IsNote(0, "no [ScriptDef] line")));
+    }
+}
+
+TEST_F(ScriptLoader, FolderIsNoFrameFile) {
+    folder.makeFolder("frames.bmp");
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "frames.bmp", "walk2.bmp"}));
+    EXPECT_EQ(data.PatternCount, 1);
+}
+
+TEST_F(ScriptLoader, FramesTakeTheFirstFramesSize) {
+    folder.writeBmp("big.bmp", quadrants(8, 8, kWhite, kRed, kGreen, kBlue));
+    folder.writeBmp("small.bmp", quadrants(2, 2, kWhite, kYellow, kBlue, kRed));
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "big.bmp", "small.bmp", "[/PtnDef]"}));
+    ASSERT_EQ(data.PatternCount, 3);
+    EXPECT_EQ(data.ImageList1.width(), 4);
+    EXPECT_EQ(data.ImageList1.height(), 4);
+
+    const Bitmap shrunk = drawnFrame(data, 1);
+    const Bitmap enlarged = drawnFrame(data, 2);
+    for (std::int32_t y = 0; y < 4; ++y) {
+        for (std::int32_t x = 0; x < 4; ++x) {
+            SCOPED_TRACE(testing::Message() << "x " << x << " y " << y);
+            const bool right = x >= 2;
+            const bool bottom = y >= 2;
+            // The white top-left quadrant is each frame's colour key.
+            EXPECT_EQ(shrunk.pixel(x, y), bottom ? (right ? kBlue : kGreen) : (right ? kRed : kBackground));
+            EXPECT_EQ(enlarged.pixel(x, y), bottom ? (right ? kRed : kBlue) : (right ? kYellow : kBackground));
+        }
+    }
+}
+
+TEST_F(ScriptLoader, EachFrameHasItsOwnColourKey) {
+    RgbImage first = solidImage(2, 1, kRed);
+    first.set(1, 0, kBlue);
+    RgbImage second = solidImage(2, 1, kBlue);
+    second.set(1, 0, kRed);
+    folder.writeBmp("first.bmp", first);
+    folder.writeBmp("second.bmp", second, BmpHeader::Core12);
+    load(crlfLines({"[PtnDef]", "first.bmp", "second.bmp", "[/PtnDef]"}));
+    ASSERT_EQ(data.PatternCount, 2);
+    EXPECT_EQ(drawnFrame(data, 0).pixel(0, 0), kBackground);
+    EXPECT_EQ(drawnFrame(data, 0).pixel(1, 0), kBlue);
+    EXPECT_EQ(drawnFrame(data, 1).pixel(0, 0), kBackground);
+    EXPECT_EQ(drawnFrame(data, 1).pixel(1, 0), kRed);
+}
+
+TEST_F(ScriptLoader, CtrlZEndsTheFileMidLine) {
+    load("[PtnDef]\r\nwalk1.bmp\r\nwalk2.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n1-2\x1A" "00\r\n0-100\r\n");
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 100), IsStep(1, 2)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, "file ends inside the script section")));
+
+    notes.clear();
+    load("[PtnDef]\r\nwalk1.bmp\r\nwalk\x1A" "2.bmp\r\n");
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: walk"), IsNote(0, "no [ScriptDef] line")));
+}
+
+TEST_F(ScriptLoader, LineFeedsAloneMakeOneLongLine) {
+    load("[PtnDef]\nwalk1.bmp\n[/PtnDef]\n[ScriptDef]\n0-100\n[/ScriptDef]\n");
+    EXPECT_EQ(data.PatternCount, 0);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, "no [PtnDef] line"), IsNote(0, "no [ScriptDef] line")));
+}
+
+TEST_F(ScriptLoader, FramesInSubFoldersAndOtherLetterCase) {
+    folder.writeBmp("img/walk1.bmp", solidImage(3, 3, kRed));
+    folder.writeBmp("Art/Deep/Turn.Bmp", solidImage(3, 3, kBlue));
+    load(crlfLines({"[PtnDef]", "img\\walk1.bmp", "IMG\\Walk1.BMP", "img/walk1.bmp", "art\\deep\\turn.bmp",
+                    "art\\deep\\turn2.bmp", "[/PtnDef]"}));
+    EXPECT_EQ(data.PatternCount, 4);
+    EXPECT_EQ(data.ImageList1.width(), 3);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(6, "frame file not found: art\\deep\\turn2.bmp"),
+                                              IsNote(0, "no [ScriptDef] line")));
+}
+
+struct FrameErrorCase {
+    const char* name;
+    std::string bytes;
+    const char* message;
+};
+
+class FrameError : public ScriptLoader, public ::testing::WithParamInterface<FrameErrorCase> {};
+
+std::string bmpText(const RgbImage& image) {
+    const std::vector<std::uint8_t> bytes = test::bmpBytes(image);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An info header of the given size where only 12 and 40 (and the later 108, 124) exist.
+std::string withInfoHeaderSize(std::uint8_t size) {
+    std::string bytes = bmpText(solidImage(2, 2, kRed));
+    bytes[14] = static_cast<char>(size);
+    return bytes;
+}
+
+// Loading stops at the bad frame; the frames and steps before it stay.
+TEST_P(FrameError, StopsLoadingAndKeepsWhatCameBefore) {
+    folder.write("bad.bmp", GetParam().bytes);
+    try {
+        load(crlfLines({"[PtnDef]", "walk1.bmp", "walk2.bmp", "bad.bmp", "walk3.bmp", "[/PtnDef]", "[ScriptDef]", "0-1"}));
+        FAIL() << "no error raised";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), GetParam().message);
+    }
+    EXPECT_EQ(data.PatternCount, 2);
+    EXPECT_EQ(data.ImageList1.count(), 2);
+    EXPECT_EQ(data.ImageList1.width(), 4);
+    EXPECT_EQ(data.ScriptCount, 0);
+}
+
+std::vector<FrameErrorCase> frameErrorCases() {
+    std::vector<FrameErrorCase> cases{
+        {"Text", "just some text, no bitmap", texts::kInvalidBitmap},
+        {"WrongMagic", "MB" + bmpText(solidImage(2, 2, kRed)).substr(2), texts::kInvalidBitmap},
+        {"InfoHeader16", withInfoHeaderSize(16), texts::kInvalidBitmap},
+        {"InfoHeader64", withInfoHeaderSize(64), texts::kInvalidBitmap},
+        {"PixelsCutShort", bmpText(solidImage(4, 4, kRed)).substr(0, 60), texts::kStreamReadError},
+    };
+    const std::string full = bmpText(solidImage(2, 2, kRed));
+    for (std::size_t size = 1; size <= 13; ++size) {
+        cases.push_back({"", full.substr(0, size), texts::kStreamReadError});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameError, ::testing::ValuesIn(frameErrorCases()),
+                         [](const ::testing::TestParamInfo<FrameErrorCase>& info) {
+                             return info.param.name[0] != '\0' ? std::string(info.param.name)
+                                                                : "Bytes" + std::to_string(info.param.bytes.size());
+                         });
+
+struct FirstFrameSizeCase {
+    std::int32_t width;
+    std::int32_t height;
+    bool sizesTheStrip;
+};
+
+class FirstFrameSize : public ScriptLoader, public ::testing::WithParamInterface<FirstFrameSizeCase> {};
+
+TEST_P(FirstFrameSize, MustFitTheStrip) {
+    const FirstFrameSizeCase& c = GetParam();
+    folder.writeBmp("first.bmp", solidImage(c.width, c.height, kRed));
+    const std::string script = crlfLines({"[PtnDef]", "first.bmp", "walk1.bmp", "[/PtnDef]", "[ScriptDef]", "0-1"});
+    if (c.sizesTheStrip) {
+        load(script);
+        EXPECT_EQ(data.PatternCount, 2);
+        EXPECT_EQ(data.ImageList1.width(), c.width);
+        EXPECT_EQ(data.ImageList1.height(), c.height);
+        EXPECT_EQ(data.ScriptCount, 1);
+    } else {
+        try {
+            load(script);
+            FAIL() << "no error raised";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), texts::kInvalidImageSize);
+        }
+        EXPECT_EQ(data.PatternCount, 0);
+        EXPECT_EQ(data.ImageList1.count(), 0);
+        EXPECT_EQ(data.ImageList1.width(), 64);
+        EXPECT_EQ(data.ImageList1.height(), 64);
+        EXPECT_EQ(data.ScriptCount, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FirstFrameSize,
+                         ::testing::Values(FirstFrameSizeCase{0, 3, false}, FirstFrameSizeCase{3, 0, false},
+                                           FirstFrameSizeCase{1, 32769, false}, FirstFrameSizeCase{1, 32768, true},
+                                           FirstFrameSizeCase{1, 1, true}));
+
+TEST_F(ScriptLoader, EmptyFrameFile) {
+    folder.write("empty.bmp", "");
+    // As the first frame it cannot size the strip.
+    EXPECT_THROW(load(crlfLines({"[PtnDef]", "empty.bmp", "walk1.bmp"})), Error);
+    EXPECT_EQ(data.PatternCount, 0);
+
+    // Later it is a frame without pixels of its own: no error.
+    notes.clear();
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "empty.bmp", "walk2.bmp", "[/PtnDef]"}));
+    EXPECT_EQ(data.PatternCount, 3);
+    EXPECT_EQ(data.ImageList1.count(), 3);
+}
+
+} // namespace
+} // namespace morravix

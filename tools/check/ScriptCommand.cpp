@@ -1,0 +1,127 @@
+// morravix-check script: what the saver makes of a script file, and where and why each
+// of its sections ended.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "content/Script.h"
+#include "platform/Errors.h"
+#include "platform/ImageFile.h"
+#include "platform/Paths.h"
+#include "tools/check/Commands.h"
+#include "tools/check/Json.h"
+
+namespace morravix {
+
+namespace {
+
+constexpr const char* kUsage = "usage: morravix-check script [--json] [--frames DIR] FILE\n";
+
+struct ScriptReport {
+    ScriptData data;
+    std::vector<ScriptNote> notes;
+    std::optional<std::string> error;
+};
+
+void printText(const std::string& file, const ScriptReport& report) {
+    const ScriptData& data = report.data;
+    std::printf("file: %s\n", pathForDisplay(file).c_str());
+    std::printf("frames: %d of %d x %d\n", static_cast<int>(data.PatternCount), static_cast<int>(data.ImageList1.width()),
+                static_cast<int>(data.ImageList1.height()));
+    std::printf("steps: %d\n", static_cast<int>(data.ScriptCount));
+    for (std::int32_t i = 1; i <= data.ScriptCount; ++i) {
+        std::printf("  %d: frame %d for %d ms\n", static_cast<int>(i), static_cast<int>(data.Script[i].Pattern),
+                    static_cast<int>(data.Script[i].Duration));
+    }
+    for (const ScriptNote& note : report.notes) {
+        if (note.line > 0) {
+            std::printf("line %d: %s\n", static_cast<int>(note.line), note.text.c_str());
+        } else {
+            std::printf("end of file: %s\n", note.text.c_str());
+        }
+    }
+    if (report.error) std::printf("error: %s\n", report.error->c_str());
+}
+
+void printJson(const ScriptReport& report) {
+    const ScriptData& data = report.data;
+    JsonWriter json;
+    json.beginObject()
+        .key("PatternCount").value(data.PatternCount)
+        .key("Width").value(data.ImageList1.width())
+        .key("Height").value(data.ImageList1.height())
+        .key("ScriptCount").value(data.ScriptCount)
+        .key("Steps").beginArray();
+    for (std::int32_t i = 1; i <= data.ScriptCount; ++i) {
+        json.beginArray().value(data.Script[i].Pattern).value(data.Script[i].Duration).endArray();
+    }
+    json.endArray().key("Error");
+    if (report.error) {
+        json.value(*report.error);
+    } else {
+        json.null();
+    }
+    json.key("Notes").beginArray();
+    for (const ScriptNote& note : report.notes) {
+        json.beginObject().key("line").value(note.line).key("text").value(note.text).endObject();
+    }
+    json.endArray().endObject();
+    std::printf("%s\n", json.text().c_str());
+}
+
+// Frame n as DIR/frame-NNN.png, its transparent pixels transparent.
+void writeFrames(const std::string& folder, const ScriptData& data) {
+    std::error_code ignored; // a folder that cannot be made shows as the first file that cannot be written
+    std::filesystem::create_directories(folder, ignored);
+    for (std::int32_t i = 0; i < data.ImageList1.count(); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%03d.png", static_cast<int>(i));
+        savePng((std::filesystem::path(folder) / name).string(), data.ImageList1.imageWithMask(i));
+    }
+}
+
+} // namespace
+
+int runScriptCommand(const std::vector<std::string>& args) {
+    bool json = false;
+    std::optional<std::string> framesFolder;
+    std::optional<std::string> file;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--json") {
+            json = true;
+        } else if (arg == "--frames" && i + 1 < args.size() && !framesFolder) {
+            framesFolder = args[++i];
+        } else if (arg.empty() || arg.front() == '-' || file) {
+            std::fputs(kUsage, stderr);
+            return kUsageExit;
+        } else {
+            file = arg;
+        }
+    }
+    if (!file) {
+        std::fputs(kUsage, stderr);
+        return kUsageExit;
+    }
+
+    ScriptReport report;
+    try {
+        LoadScript(*file, report.data, &report.notes);
+    } catch (const Error& error) {
+        report.error = error.message();
+    }
+    if (json) {
+        printJson(report);
+    } else {
+        printText(*file, report);
+    }
+    std::fflush(stdout);
+    // Also after an error: the frames loaded before it are what the saver shows.
+    if (framesFolder) writeFrames(*framesFolder, report.data);
+    return report.error ? 1 : 0;
+}
+
+} // namespace morravix
