@@ -27,6 +27,9 @@ inline constexpr const char* kInvalidBitmap = "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰ
 inline constexpr const char* kStreamReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 inline constexpr const char* kInvalidImageSize = "ｲﾒｰｼﾞｻｲｽﾞが正しくありません";
 
+// X11: no X server to show the saver on (%s: the display's name).
+inline constexpr const char* kCannotOpenDisplay = "ディスプレイ %s を開けません";
+
 // Floating-point faults of the runtime.
 inline constexpr const char* kInvalidFloatOperation = "浮動小数点演算が不正です";
 

@@ -1,0 +1,254 @@
+// Layout tables rendered with Qt widgets at the table's absolute geometry.
+#include "platform/x11/QtDialogForm.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <cassert>
+
+namespace morravix::x11 {
+
+namespace {
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// A radio group's choices sit below its title, in equal cells filled column by column.
+constexpr int kRadioTitleHeight = 14;
+constexpr int kRadioMargin = 8;
+
+} // namespace
+
+// The dialog frame: Escape is no key of ours (no button is bound to it), and the close
+// box is reported.
+class LayoutDialog final : public QDialog {
+public:
+    LayoutDialog(QWidget* owner, std::function<void()> onCloseBox) : QDialog(owner), onCloseBox_(std::move(onCloseBox)) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) return;
+        QDialog::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        QDialog::closeEvent(event);
+        if (event->isAccepted()) onCloseBox_();
+    }
+
+private:
+    std::function<void()> onCloseBox_;
+};
+
+QFont fontFromSpec(const FontSpec& spec) {
+    QFont font(qt(spec.family));
+    font.setPixelSize(spec.pixelHeight);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    return font;
+}
+
+QtDialogForm::QtDialogForm(const DialogLayout& layout, DialogEvents* events, QWidget* owner, Guard guard,
+                           std::function<void()> onClose)
+    : layout_(layout), events_(events), guard_(std::move(guard)), onClose_(std::move(onClose)) {
+    dialog_ = std::make_unique<LayoutDialog>(owner, [this] { closed(); });
+    dialog_->setObjectName(qt(layout.name));
+    dialog_->setWindowTitle(qt(layout.caption));
+    dialog_->setFont(fontFromSpec(layout.font));
+    dialog_->setFixedSize(layout.clientWidth, layout.clientHeight);
+    // A fixed dialog frame: a close box, nothing to resize, minimise or maximise.
+    dialog_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                            Qt::MSWindowsFixedSizeDialogHint);
+    for (const ControlSpec& spec : layout.controls) createControl(spec);
+
+    QWidget* previous = nullptr;
+    for (const ControlSpec& spec : layout.controls) {
+        const Control& made = controls_.at(std::string(spec.name));
+        QList<QWidget*> stops;
+        if (made.choices != nullptr) {
+            for (QAbstractButton* button : made.choices->buttons()) stops.push_back(button);
+        } else if (made.widget->focusPolicy() != Qt::NoFocus) {
+            stops.push_back(made.widget);
+        }
+        for (QWidget* stop : stops) {
+            if (previous != nullptr) QWidget::setTabOrder(previous, stop);
+            previous = stop;
+        }
+    }
+
+    if (layout.left && layout.top) {
+        dialog_->move(*layout.left, *layout.top);
+    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        dialog_->move(area.left() + (area.width() - layout.clientWidth) / 2,
+                      area.top() + (area.height() - layout.clientHeight) / 2);
+    }
+}
+
+QtDialogForm::~QtDialogForm() = default;
+
+QDialog& QtDialogForm::widget() { return *dialog_; }
+
+QWidget* QtDialogForm::control(std::string_view name) const {
+    const auto found = controls_.find(name);
+    return found == controls_.end() ? nullptr : found->second.widget;
+}
+
+void QtDialogForm::createControl(const ControlSpec& spec) {
+    QWidget* parent = dialog_.get();
+    if (!spec.parent.empty()) parent = controls_.at(std::string(spec.parent)).widget;
+    Control made{&spec, nullptr, nullptr};
+    const QString caption = qt(spec.caption);
+    switch (spec.kind) {
+    case ControlKind::GroupBox:
+        made.widget = new QGroupBox(caption, parent);
+        break;
+    case ControlKind::Label: {
+        auto* label = new QLabel(caption, parent);
+        label->setAlignment((spec.align == TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        made.widget = label;
+        break;
+    }
+    case ControlKind::ScrollBar: {
+        auto* bar = new QScrollBar(Qt::Horizontal, parent);
+        bar->setRange(spec.minimum, spec.maximum);
+        bar->setSingleStep(1);
+        bar->setPageStep(1);
+        bar->setValue(spec.position);
+        bar->setFocusPolicy(Qt::StrongFocus);
+        made.widget = bar;
+        break;
+    }
+    case ControlKind::CheckBox:
+        made.widget = new QCheckBox(caption, parent);
+        made.widget->setFocusPolicy(Qt::StrongFocus);
+        break;
+    case ControlKind::Button: {
+        auto* button = new QPushButton(caption, parent);
+        button->setDefault(spec.isDefault);
+        button->setAutoDefault(spec.isDefault);
+        button->setFocusPolicy(Qt::StrongFocus);
+        const std::string name(spec.name);
+        const bool closes = spec.closesDialog;
+        QObject::connect(button, &QPushButton::clicked, dialog_.get(), [this, name, closes] {
+            if (events_ != nullptr) guard_([&] { events_->ButtonClick(name); });
+            if (closes) close();
+        });
+        made.widget = button;
+        break;
+    }
+    case ControlKind::RadioGroup: {
+        auto* group = new QGroupBox(caption, parent);
+        made.choices = new QButtonGroup(group);
+        const int count = static_cast<int>(spec.items.size());
+        const int columns = std::max(spec.columns, 1);
+        const int rows = std::max((count + columns - 1) / columns, 1);
+        const int cellWidth = (spec.width - 2 * kRadioMargin) / columns;
+        const int cellHeight = std::max((spec.height - kRadioTitleHeight - 2) / rows, 1);
+        for (int i = 0; i < count; ++i) {
+            auto* choice = new QRadioButton(qt(spec.items[static_cast<std::size_t>(i)]), group);
+            choice->setFocusPolicy(Qt::StrongFocus);
+            choice->setGeometry(kRadioMargin + (i / rows) * cellWidth, kRadioTitleHeight + (i % rows) * cellHeight,
+                                cellWidth, cellHeight);
+            made.choices->addButton(choice, i);
+        }
+        made.widget = group;
+        break;
+    }
+    case ControlKind::Edit:
+        made.widget = new QLineEdit(parent);
+        made.widget->setFocusPolicy(Qt::StrongFocus);
+        break;
+    case ControlKind::Panel: {
+        auto* panel = new QFrame(parent);
+        panel->setFrameStyle(QFrame::Panel | (spec.loweredBevel ? QFrame::Sunken : QFrame::Raised));
+        made.widget = panel;
+        break;
+    }
+    }
+    made.widget->setObjectName(qt(spec.name));
+    made.widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    if (spec.font) made.widget->setFont(fontFromSpec(*spec.font));
+    controls_.emplace(std::string(spec.name), made);
+    if (spec.kind == ControlKind::RadioGroup) setRadioIndex(spec.name, spec.position);
+}
+
+const QtDialogForm::Control& QtDialogForm::find(std::string_view name, ControlKind kind) const {
+    const auto found = controls_.find(name);
+    assert(found != controls_.end() && found->second.spec->kind == kind && "no such control in the layout");
+    (void)kind;
+    return found->second;
+}
+
+void QtDialogForm::show() { dialog_->show(); }
+
+void QtDialogForm::exec() { dialog_->exec(); }
+
+std::int32_t QtDialogForm::scrollPosition(std::string_view control) const {
+    return static_cast<QScrollBar*>(find(control, ControlKind::ScrollBar).widget)->value();
+}
+
+void QtDialogForm::setScrollPosition(std::string_view control, std::int32_t position) {
+    const Control& made = find(control, ControlKind::ScrollBar);
+    static_cast<QScrollBar*>(made.widget)->setValue(clampScrollPosition(*made.spec, position));
+}
+
+bool QtDialogForm::checked(std::string_view control) const {
+    return static_cast<QCheckBox*>(find(control, ControlKind::CheckBox).widget)->isChecked();
+}
+
+void QtDialogForm::setChecked(std::string_view control, bool value) {
+    static_cast<QCheckBox*>(find(control, ControlKind::CheckBox).widget)->setChecked(value);
+}
+
+std::int32_t QtDialogForm::radioIndex(std::string_view control) const {
+    return find(control, ControlKind::RadioGroup).choices->checkedId();
+}
+
+void QtDialogForm::setRadioIndex(std::string_view control, std::int32_t index) {
+    const Control& made = find(control, ControlKind::RadioGroup);
+    const std::int32_t chosen = clampRadioIndex(*made.spec, index);
+    if (chosen < 0) {
+        // An exclusive group never lets the last checked button go.
+        made.choices->setExclusive(false);
+        for (QAbstractButton* button : made.choices->buttons()) button->setChecked(false);
+        made.choices->setExclusive(true);
+    } else {
+        made.choices->button(chosen)->setChecked(true);
+    }
+}
+
+std::string QtDialogForm::text(std::string_view control) const {
+    return static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->text().toStdString();
+}
+
+void QtDialogForm::setText(std::string_view control, const std::string& text) {
+    static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->setText(QString::fromStdString(text));
+}
+
+void QtDialogForm::close() {
+    if (closed_) return;
+    if (dialog_->isModal()) {
+        dialog_->done(QDialog::Accepted); // ends exec()
+    } else {
+        dialog_->hide();
+    }
+    closed();
+}
+
+void QtDialogForm::closed() {
+    if (closed_) return;
+    closed_ = true;
+    if (onClose_) onClose_();
+}
+
+} // namespace morravix::x11

@@ -1,0 +1,46 @@
+// The self-pipe: the handler only writes one byte, the one thing that is safe there.
+#include "platform/x11/SignalPipe.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace morravix::x11 {
+
+namespace {
+
+int pipeEnds[2] = {-1, -1};
+
+void onSignal(int) {
+    const int saved = errno;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+void SignalPipe::install() {
+    if (pipeEnds[0] >= 0) return;
+    if (::pipe2(pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    struct sigaction action {};
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+int SignalPipe::readFd() { return pipeEnds[0]; }
+
+bool SignalPipe::takeSignal() {
+    if (pipeEnds[0] < 0) return false;
+    bool any = false;
+    char buffer[16];
+    while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) any = true;
+    return any;
+}
+
+} // namespace morravix::x11

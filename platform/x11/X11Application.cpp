@@ -1,0 +1,188 @@
+// The loop never spins: it polls the X connection and the signal pipe with the idle
+// handler's timeout, or lets Qt wait while a dialog is the main window.
+// Qt's headers first: Xlib's macros would break them.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "platform/x11/QtDialogForm.h"
+#include "platform/x11/X11Application.h"
+
+#include <poll.h>
+
+#include "platform/x11/SignalPipe.h"
+
+namespace morravix::x11 {
+
+X11Application::X11Application(X11System& system, X11Display* connection, QtUi& qt)
+    : Application(system), x11System_(system), connection_(connection), qt_(qt) {
+    SignalPipe::install();
+    x11System_.setListener(this);
+    if (connection_ != nullptr) {
+        // Never mapped: it owns nothing on X11 but stands for the hidden application window.
+        applicationWindow_ = XCreateSimpleWindow(connection_->display(), connection_->root(), 0, 0, 1, 1, 0, 0, 0);
+    }
+}
+
+X11Application::~X11Application() {
+    destroyForms();
+    dialog_.reset();
+    signalNotifier_.reset();
+    x11System_.setListener(nullptr);
+    if (connection_ != nullptr && applicationWindow_ != 0) {
+        XDestroyWindow(connection_->display(), applicationWindow_);
+        XSync(connection_->display(), False);
+    }
+}
+
+void X11Application::showWindow(NativeHandle window, bool show) {
+    if (connection_ == nullptr) return;
+    const auto id = static_cast<Window>(window);
+    connection_->failedSinceLastCheck();
+    if (show) {
+        XMapWindow(connection_->display(), id);
+    } else {
+        XUnmapWindow(connection_->display(), id);
+    }
+    connection_->failedSinceLastCheck(); // a handle that names no window changes nothing
+}
+
+Rect X11Application::windowRect(NativeHandle window) {
+    if (connection_ == nullptr) return {};
+    Display* display = connection_->display();
+    const auto id = static_cast<Window>(window);
+    connection_->failedSinceLastCheck();
+    XWindowAttributes attributes{};
+    Window child = 0;
+    int x = 0, y = 0;
+    if (XGetWindowAttributes(display, id, &attributes) == 0 ||
+        XTranslateCoordinates(display, id, connection_->root(), 0, 0, &x, &y, &child) == 0 ||
+        connection_->failedSinceLastCheck()) {
+        return {};
+    }
+    // The outer rectangle takes the border in.
+    const int border = attributes.border_width;
+    return {x - border, y - border, x + attributes.width + border, y + attributes.height + border};
+}
+
+SaverForm& X11Application::createSaverForm(SaverFormEvents& events) {
+    // Without a display no saver can run; main() never gets here then.
+    saver_ = std::make_unique<X11SaverForm>(*this, *connection_, events);
+    saver_->create(applicationWindow_);
+    return *saver_;
+}
+
+DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+    qt_.start();
+    dialog_ = std::make_unique<QtDialogForm>(
+        layout, &events, nullptr, [this](const std::function<void()>& handler) { guard(handler); },
+        [this] { terminate(); });
+    if (!signalNotifier_ && SignalPipe::readFd() >= 0) {
+        // Qt waits for the dialog's events; the pipe must wake it too.
+        signalNotifier_ = std::make_unique<QSocketNotifier>(SignalPipe::readFd(), QSocketNotifier::Read);
+    }
+    guard([&] { events.FormCreate(); });
+    return *dialog_;
+}
+
+QWidget* X11Application::currentOwner() { return dialog_ ? &dialog_->widget() : nullptr; }
+
+void X11Application::runModalBox(const DialogLayout& layout) {
+    qt_.start();
+    modalStarts();
+    QtDialogForm box(layout, nullptr, currentOwner(), [this](const std::function<void()>& handler) { guard(handler); },
+                     {});
+    box.exec();
+    modalEnds();
+}
+
+std::optional<std::string> X11Application::runOpenFileDialog(const FileDialogRequest& request) {
+    qt_.start();
+    modalStarts();
+    QFileDialog dialog(currentOwner());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QString::fromStdString(request.filterDescription + " (" + request.filterPattern + ")"));
+    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+    std::optional<std::string> chosen;
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        chosen = dialog.selectedFiles().front().toStdString();
+    }
+    modalEnds();
+    return chosen;
+}
+
+bool X11Application::hasMainForm() const { return saver_ != nullptr || dialog_ != nullptr; }
+
+void X11Application::showMainForm() {
+    if (saver_) saver_->show();
+    if (dialog_) dialog_->show();
+}
+
+bool X11Application::processOneMessage() {
+    if (SignalPipe::takeSignal()) {
+        // Ends like a closed window: the loop stops and the forms' destruction restores state.
+        terminate();
+        return true;
+    }
+    if (connection_ != nullptr && XPending(connection_->display()) > 0) {
+        XEvent event;
+        XNextEvent(connection_->display(), &event);
+        if (saver_) saver_->handleEvent(event);
+        return true;
+    }
+    if (qt_.started()) {
+        QCoreApplication::sendPostedEvents();
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            return dispatcher->processEvents(QEventLoop::AllEvents);
+        }
+    }
+    return false;
+}
+
+void X11Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
+    if (dialog_ && qt_.started()) {
+        QTimer wake;
+        if (timeoutMs) {
+            wake.setSingleShot(true);
+            wake.start(static_cast<int>(*timeoutMs));
+        }
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            dispatcher->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        }
+        return;
+    }
+    pollfd waits[2]{};
+    nfds_t count = 0;
+    if (connection_ != nullptr) {
+        XFlush(connection_->display());
+        if (XEventsQueued(connection_->display(), QueuedAlready) > 0) return;
+        waits[count++] = {connection_->fd(), POLLIN, 0};
+    }
+    if (SignalPipe::readFd() >= 0) waits[count++] = {SignalPipe::readFd(), POLLIN, 0};
+    const int timeout = timeoutMs ? static_cast<int>(std::min<std::uint32_t>(*timeoutMs, 0x7FFFFFFF)) : -1;
+    if (count > 0) ::poll(waits, count, timeout);
+}
+
+void X11Application::destroyForms() {
+    // The forms themselves live as long as we do: the program's classes may still hold them.
+    if (saver_) saver_->destroy();
+    if (dialog_) dialog_->widget().hide();
+}
+
+void X11Application::cursorCountChanged(std::int32_t count) {
+    if (saver_) saver_->setCursorHidden(count < 0);
+}
+
+void X11Application::modalStarts() {
+    if (saver_) saver_->releaseInput();
+}
+
+void X11Application::modalEnds() {
+    if (saver_) saver_->regainInput();
+}
+
+} // namespace morravix::x11

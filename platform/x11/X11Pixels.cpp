@@ -1,0 +1,192 @@
+// Pixel conversion and presenting. Shared-memory images are recycled only after the
+// server reports it has read them, so a put never waits for a round trip unless every
+// segment is still in flight.
+#include "platform/x11/X11Pixels.h"
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <bit>
+#include <cstring>
+
+namespace morravix::x11 {
+
+namespace {
+
+constexpr std::size_t kMaxSegments = 8;
+
+// The mask's channel as 8 bits: its top 8 bits, or the value scaled up when it has fewer.
+std::uint32_t channel(unsigned long value, unsigned long mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const unsigned long raw = (value & mask) >> shift;
+    if (bits >= 8) return static_cast<std::uint32_t>(raw >> (bits - 8));
+    const unsigned long maximum = (1ul << bits) - 1;
+    return static_cast<std::uint32_t>((raw * 255 + maximum / 2) / maximum);
+}
+
+unsigned long place(std::uint32_t channel8, unsigned long mask) {
+    if (mask == 0) return 0;
+    const int shift = std::countr_zero(mask);
+    const int bits = std::popcount(mask);
+    const unsigned long raw = bits >= 8 ? static_cast<unsigned long>(channel8) << (bits - 8)
+                                        : static_cast<unsigned long>(channel8) >> (8 - bits);
+    return (raw << shift) & mask;
+}
+
+bool directLayout(const XImage& image, const ColourMasks& masks) {
+    return masks.standard() && image.bits_per_pixel == 32 && image.byte_order == LSBFirst;
+}
+
+} // namespace
+
+ColourMasks ColourMasks::of(const Visual* visual) {
+    return {visual->red_mask, visual->green_mask, visual->blue_mask};
+}
+
+Pixel pixelFromValue(unsigned long value, const ColourMasks& masks) {
+    return (channel(value, masks.red) << 16) | (channel(value, masks.green) << 8) | channel(value, masks.blue);
+}
+
+unsigned long valueFromPixel(Pixel pixel, const ColourMasks& masks) {
+    return place((pixel >> 16) & 0xFF, masks.red) | place((pixel >> 8) & 0xFF, masks.green) |
+           place(pixel & 0xFF, masks.blue);
+}
+
+void copyImageToBitmap(XImage& image, const ColourMasks& masks, Bitmap& target) {
+    const std::int32_t width = std::min(image.width, target.width());
+    const std::int32_t height = std::min(image.height, target.height());
+    for (std::int32_t y = 0; y < height; ++y) {
+        Pixel* row = target.row(y);
+        if (directLayout(image, masks)) {
+            const auto* source = reinterpret_cast<const std::uint32_t*>(image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line);
+            for (std::int32_t x = 0; x < width; ++x) row[x] = source[x] & 0xFFFFFF;
+        } else {
+            for (std::int32_t x = 0; x < width; ++x) row[x] = pixelFromValue(XGetPixel(&image, x, y), masks);
+        }
+    }
+}
+
+void copyBitmapToImage(const Bitmap& source, const ColourMasks& masks, XImage& image) {
+    for (std::int32_t y = 0; y < source.height(); ++y) {
+        const Pixel* row = source.row(y);
+        if (directLayout(image, masks)) {
+            std::memcpy(image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line, row,
+                        static_cast<std::size_t>(source.width()) * sizeof(Pixel));
+        } else {
+            for (std::int32_t x = 0; x < source.width(); ++x) XPutPixel(&image, x, y, valueFromPixel(row[x], masks));
+        }
+    }
+}
+
+X11Presenter::X11Presenter(X11Display& connection, Visual* visual, int depth)
+    : connection_(connection), display_(connection.display()), visual_(visual), depth_(depth), masks_(ColourMasks::of(visual)) {
+    // Shared memory only works on the machine the server runs on; XShmQueryExtension says
+    // whether the server has it, the first attach says whether it can reach our segment.
+    if (XShmQueryExtension(display_)) shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
+}
+
+X11Presenter::~X11Presenter() {
+    for (Segment& segment : segments_) release(segment);
+}
+
+bool X11Presenter::takeCompletion(const XEvent& event) {
+    if (shmCompletion_ < 0 || event.type != shmCompletion_) return false;
+    const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
+    for (Segment& segment : segments_) {
+        if (segment.info.shmseg == done.shmseg) segment.busy = false;
+    }
+    return true;
+}
+
+void X11Presenter::release(Segment& segment) {
+    if (segment.image == nullptr) return;
+    XShmDetach(display_, &segment.info);
+    XSync(display_, False);
+    XDestroyImage(segment.image);
+    shmdt(segment.info.shmaddr);
+    segment.image = nullptr;
+}
+
+bool X11Presenter::attach(Segment& segment, std::int32_t width, std::int32_t height) {
+    release(segment);
+    XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &segment.info,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image == nullptr) return false;
+    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
+    segment.info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (segment.info.shmid < 0) {
+        XDestroyImage(image);
+        return false;
+    }
+    segment.info.shmaddr = image->data = static_cast<char*>(shmat(segment.info.shmid, nullptr, 0));
+    segment.info.readOnly = True;
+    connection_.failedSinceLastCheck();
+    const bool attached = segment.info.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &segment.info) &&
+                          !connection_.failedSinceLastCheck();
+    // Marked for removal at once: the segment goes away with the last process using it,
+    // even if we are killed.
+    shmctl(segment.info.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        if (segment.info.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.info.shmaddr);
+        image->data = nullptr;
+        XDestroyImage(image);
+        return false;
+    }
+    segment.image = image;
+    return true;
+}
+
+X11Presenter::Segment& X11Presenter::freeSegment(std::int32_t width, std::int32_t height) {
+    for (;;) {
+        for (Segment& segment : segments_) {
+            if (!segment.busy && segment.image != nullptr && segment.image->width >= width && segment.image->height >= height)
+                return segment;
+        }
+        for (Segment& segment : segments_) {
+            if (!segment.busy) return segment; // too small: attach() re-makes it
+        }
+        if (segments_.size() < kMaxSegments) {
+            segments_.reserve(kMaxSegments); // references handed out stay valid
+            return segments_.emplace_back();
+        }
+        // Every segment is in flight: wait for the server to finish one.
+        XEvent event;
+        XIfEvent(display_, &event, [](Display*, XEvent* e, XPointer self) {
+            return reinterpret_cast<X11Presenter*>(self)->shmCompletion_ == e->type ? True : False;
+        }, reinterpret_cast<XPointer>(this));
+        takeCompletion(event);
+    }
+}
+
+void X11Presenter::put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
+    if (bitmap.empty()) return;
+    const auto width = static_cast<unsigned>(bitmap.width());
+    const auto height = static_cast<unsigned>(bitmap.height());
+    if (shmCompletion_ >= 0) {
+        Segment& segment = freeSegment(bitmap.width(), bitmap.height());
+        const bool fits = segment.image != nullptr && segment.image->width >= bitmap.width() &&
+                          segment.image->height >= bitmap.height();
+        if (fits || attach(segment, bitmap.width(), bitmap.height())) {
+            copyBitmapToImage(bitmap, masks_, *segment.image);
+            XShmPutImage(display_, drawable, gc, segment.image, 0, 0, x, y, width, height, True);
+            segment.busy = true;
+            return;
+        }
+        // The server cannot reach our memory (a remote display): plain requests from now on.
+        for (Segment& unused : segments_) release(unused);
+        segments_.clear();
+        shmCompletion_ = -1;
+    }
+    XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr, width, height, 32, 0);
+    if (image == nullptr) return;
+    std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line) * height);
+    image->data = data.data();
+    copyBitmapToImage(bitmap, masks_, *image);
+    XPutImage(display_, drawable, gc, image, 0, 0, x, y, width, height);
+    image->data = nullptr; // owned by `data`
+    XDestroyImage(image);
+}
+
+} // namespace morravix::x11

@@ -1,0 +1,64 @@
+// Pixels between our Bitmap (0x00RRGGBB) and X images of any TrueColor layout, and the
+// presenter that puts a Bitmap on a drawable: through shared memory when the server
+// offers it, else XPutImage. Leaves out palette visuals: their pixels read as black.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/x11/X11Display.h"
+
+namespace morravix::x11 {
+
+// Where red, green and blue sit in a pixel value of the visual.
+struct ColourMasks {
+    unsigned long red = 0, green = 0, blue = 0;
+    static ColourMasks of(const Visual* visual);
+    bool standard() const { return red == 0xFF0000 && green == 0x00FF00 && blue == 0x0000FF; }
+};
+
+Pixel pixelFromValue(unsigned long value, const ColourMasks& masks);
+unsigned long valueFromPixel(Pixel pixel, const ColourMasks& masks);
+
+// The image's pixels into `target` at (0, 0), clipped to both; the rest of target is kept.
+void copyImageToBitmap(XImage& image, const ColourMasks& masks, Bitmap& target);
+// All of `source` into the image's top-left corner (the image must be at least as large).
+void copyBitmapToImage(const Bitmap& source, const ColourMasks& masks, XImage& image);
+
+class X11Presenter {
+public:
+    X11Presenter(X11Display& connection, Visual* visual, int depth);
+    ~X11Presenter();
+    X11Presenter(const X11Presenter&) = delete;
+    X11Presenter& operator=(const X11Presenter&) = delete;
+
+    void put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap);
+    bool usesSharedMemory() const { return shmCompletion_ >= 0; }
+    // Hands back a segment the server has finished reading; false for any other event.
+    bool takeCompletion(const XEvent& event);
+
+private:
+    struct Segment {
+        XShmSegmentInfo info{};
+        XImage* image = nullptr;
+        bool busy = false;
+    };
+    Segment& freeSegment(std::int32_t width, std::int32_t height);
+    bool attach(Segment& segment, std::int32_t width, std::int32_t height);
+    void release(Segment& segment);
+
+    X11Display& connection_;
+    Display* display_;
+    Visual* visual_;
+    int depth_;
+    ColourMasks masks_;
+    int shmCompletion_ = -1; // the ShmCompletion event type; -1 without shared memory
+    std::vector<Segment> segments_;
+};
+
+} // namespace morravix::x11

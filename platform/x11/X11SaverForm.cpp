@@ -1,0 +1,272 @@
+// The saver window over Xlib.
+#include "platform/x11/X11SaverForm.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace morravix::x11 {
+
+namespace {
+
+// Another client (a screen locker, a menu) may hold a grab for a moment when we start.
+constexpr int kGrabAttempts = 20;
+constexpr auto kGrabRetryDelay = std::chrono::milliseconds(50);
+
+constexpr long kEventMask = ExposureMask | KeyPressMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
+                            StructureNotifyMask;
+
+unsigned side(std::int32_t length) { return static_cast<unsigned>(std::max(length, 1)); }
+
+} // namespace
+
+void X11Canvas::fillRect(const Rect& rect, Pixel colour) {
+    if (rect.width() <= 0 || rect.height() <= 0) return;
+    XSetForeground(display_, gc_, valueFromPixel(colour, masks_));
+    XFillRectangle(display_, window_, gc_, rect.left, rect.top, static_cast<unsigned>(rect.width()),
+                   static_cast<unsigned>(rect.height()));
+}
+
+void X11Canvas::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
+    presenter_.put(window_, gc_, x, y, bitmap);
+}
+
+X11SaverForm::X11SaverForm(Application& application, X11Display& connection, SaverFormEvents& events)
+    : application_(application), connection_(connection), display_(connection.display()), events_(events) {}
+
+X11SaverForm::~X11SaverForm() {
+    if (gc_ != nullptr) XFreeGC(display_, gc_);
+    if (invisibleCursor_ != 0) XFreeCursor(display_, invisibleCursor_);
+}
+
+void X11SaverForm::create(Window applicationWindow) {
+    CreationParams params;
+    params.style = kWsPopup;
+    params.width = Application::kSaverDesignSize.width;
+    params.height = Application::kSaverDesignSize.height;
+    params.parent = applicationWindow;
+    events_.SetCreationParams(params);
+
+    // A preview host is a child's parent; otherwise xscreensaver's window when it lends one.
+    if ((params.style & kWsChild) != 0) {
+        parent_ = static_cast<Window>(params.parent);
+    } else {
+        parent_ = connection_.xscreensaverWindow();
+    }
+
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display_, connection_.screen());
+    attributes.event_mask = kEventMask;
+    unsigned long valueMask = CWBackPixel | CWEventMask;
+    Visual* visual = DefaultVisual(display_, connection_.screen());
+    int depth = DefaultDepth(display_, connection_.screen());
+    Window parent = connection_.root();
+    if (isChild()) {
+        XWindowAttributes host{};
+        connection_.failedSinceLastCheck();
+        if (XGetWindowAttributes(display_, parent_, &host) != 0 && !connection_.failedSinceLastCheck()) {
+            visual = host.visual;
+            depth = host.depth;
+            parent = parent_;
+            attributes.colormap = host.colormap;
+            valueMask |= CWColormap;
+        } else {
+            // The host named on the command line is no window: nothing would ever show
+            // us or end us, so we end as if it had gone.
+            gone_ = true;
+        }
+    } else {
+        attributes.override_redirect = True;
+        valueMask |= CWOverrideRedirect;
+    }
+    if (gone_) {
+        application_.terminate();
+        parent_ = 0;
+        parent = connection_.root();
+    }
+
+    window_ = XCreateWindow(display_, parent, params.x, params.y, side(params.width), side(params.height), 0, depth,
+                            InputOutput, visual, valueMask, &attributes);
+    size_ = {params.width, params.height};
+
+    XClassHint hint{};
+    char name[] = "morravix";
+    char className[] = "TDesktopWindow";
+    hint.res_name = name;
+    hint.res_class = className;
+    // The class marks a running saver for the single-instance test; a window that never
+    // shows must not.
+    if (!gone_) XSetClassHint(display_, window_, &hint);
+    XStoreName(display_, window_, "Morravix");
+    deleteWindow_ = connection_.atom("WM_DELETE_WINDOW");
+    XSetWMProtocols(display_, window_, &deleteWindow_, 1);
+    // The host's destruction ends us: we hear of it through its structure events.
+    if (isChild()) XSelectInput(display_, parent_, StructureNotifyMask);
+
+    gc_ = XCreateGC(display_, window_, 0, nullptr);
+    presenter_ = std::make_unique<X11Presenter>(connection_, visual, depth);
+    canvas_ = std::make_unique<X11Canvas>(display_, *presenter_, ColourMasks::of(visual));
+    canvas_->attach(window_, gc_);
+
+    char empty[1] = {0};
+    const Pixmap blank = XCreateBitmapFromData(display_, window_, empty, 1, 1);
+    XColor black{};
+    invisibleCursor_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
+    XFreePixmap(display_, blank);
+
+    application_.guard([&] { events_.FormCreate(); });
+}
+
+void X11SaverForm::show() {
+    if (gone_) return;
+    if (isChild()) {
+        Window root = 0;
+        int x = 0, y = 0;
+        unsigned width = 0, height = 0, border = 0, depth = 0;
+        connection_.failedSinceLastCheck();
+        if (XGetGeometry(display_, parent_, &root, &x, &y, &width, &height, &border, &depth) != 0 &&
+            !connection_.failedSinceLastCheck()) {
+            setBounds(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
+        }
+        XMapRaised(display_, window_);
+        XFlush(display_);
+        return;
+    }
+    setBounds(0, 0, DisplayWidth(display_, connection_.screen()), DisplayHeight(display_, connection_.screen()));
+    XMapRaised(display_, window_);
+    waitUntilMapped();
+    grabInput();
+}
+
+void X11SaverForm::waitUntilMapped() {
+    XEvent event;
+    XWindowEvent(display_, window_, StructureNotifyMask, &event);
+    while (event.type != MapNotify) {
+        handleEvent(event);
+        XWindowEvent(display_, window_, StructureNotifyMask, &event);
+    }
+}
+
+void X11SaverForm::grabInput() {
+    bool keyboard = false, pointer = false;
+    for (int attempt = 0; attempt < kGrabAttempts && !(keyboard && pointer); ++attempt) {
+        if (attempt > 0) std::this_thread::sleep_for(kGrabRetryDelay);
+        if (!keyboard) {
+            keyboard = XGrabKeyboard(display_, window_, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+        }
+        if (!pointer) {
+            pointer = XGrabPointer(display_, window_, True, PointerMotionMask | ButtonPressMask | ButtonReleaseMask,
+                                   GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+        }
+    }
+    grabbed_ = true;
+    XFlush(display_);
+}
+
+void X11SaverForm::releaseInput() {
+    if (!grabbed_) return;
+    XUngrabKeyboard(display_, CurrentTime);
+    XUngrabPointer(display_, CurrentTime);
+    XFlush(display_);
+    grabbed_ = false;
+}
+
+void X11SaverForm::regainInput() {
+    if (isChild() || gone_ || window_ == 0) return;
+    XRaiseWindow(display_, window_);
+    grabInput();
+}
+
+void X11SaverForm::setCursorHidden(bool hidden) {
+    cursorHidden_ = hidden;
+    if (window_ == 0 || gone_) return;
+    if (hidden) {
+        XDefineCursor(display_, window_, invisibleCursor_);
+    } else {
+        XUndefineCursor(display_, window_);
+    }
+    XFlush(display_);
+}
+
+void X11SaverForm::setBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+    size_ = {std::max(width, 0), std::max(height, 0)};
+    if (gone_) return;
+    XMoveResizeWindow(display_, window_, left, top, side(width), side(height));
+}
+
+void X11SaverForm::close() {
+    bool granted = false;
+    application_.guard([&] {
+        bool canClose = true;
+        events_.FormCloseQuery(canClose);
+        granted = canClose;
+    });
+    if (!granted) return;
+    releaseInput();
+    if (!gone_) XUnmapWindow(display_, window_);
+    XFlush(display_);
+    application_.terminate();
+}
+
+void X11SaverForm::destroy() {
+    if (window_ == 0) return;
+    application_.guard([&] { events_.FormDestroy(); });
+    releaseInput();
+    if (!gone_) XDestroyWindow(display_, window_);
+    XSync(display_, False);
+    connection_.failedSinceLastCheck();
+    window_ = 0;
+}
+
+bool X11SaverForm::handleEvent(XEvent& event) {
+    if (presenter_ && presenter_->takeCompletion(event)) return true;
+    const Window target = event.xany.window;
+    if (target == parent_ && isChild()) {
+        if (event.type == DestroyNotify) {
+            gone_ = true;
+            application_.terminate();
+        }
+        return true;
+    }
+    if (target != window_) return false;
+    switch (event.type) {
+    case Expose:
+        if (event.xexpose.count == 0) application_.guard([&] { events_.FormPaint(*canvas_); });
+        break;
+    case KeyPress:
+        application_.guard([&] { events_.FormKeyDown(); });
+        break;
+    case MotionNotify:
+        application_.guard([&] { events_.FormMouseMove(); });
+        break;
+    case ButtonPress:
+        if (event.xbutton.button == Button1) leftButtonDown_ = true;
+        break;
+    case ButtonRelease:
+        if (event.xbutton.button == Button1 && leftButtonDown_) {
+            leftButtonDown_ = false;
+            const bool inside = event.xbutton.x >= 0 && event.xbutton.y >= 0 && event.xbutton.x < size_.width &&
+                                event.xbutton.y < size_.height;
+            if (inside) application_.guard([&] { events_.FormClick(); });
+        }
+        break;
+    case ConfigureNotify:
+        size_ = {event.xconfigure.width, event.xconfigure.height};
+        break;
+    case ClientMessage:
+        if (static_cast<Atom>(event.xclient.data.l[0]) == deleteWindow_) close();
+        break;
+    case DestroyNotify:
+        gone_ = true;
+        application_.terminate();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+} // namespace morravix::x11

@@ -1,0 +1,160 @@
+// System over Xlib. Every request that names a window from outside goes through the
+// connection's error trap, so a vanished window reads as absent.
+#include "platform/x11/X11System.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/scrnsaver.h>
+
+#include <ctime>
+#include <cstring>
+#include <iostream>
+
+#include "platform/Paths.h"
+#include "platform/x11/X11Pixels.h"
+
+namespace morravix::x11 {
+
+namespace {
+
+constexpr const char* kSaverWindowClass = "TDesktopWindow";
+
+std::uint64_t milliseconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+}
+
+} // namespace
+
+X11System::X11System(X11Display* connection, QtUi& qt, std::vector<std::string> arguments)
+    : connection_(connection), qt_(qt), arguments_(std::move(arguments)) {}
+
+std::uint32_t X11System::clockMs() { return static_cast<std::uint32_t>(milliseconds(CLOCK_MONOTONIC)); }
+
+std::uint32_t X11System::clockSeed() {
+    // The wall clock, unlike the monotonic one, differs between runs right after boot.
+    return static_cast<std::uint32_t>(milliseconds(CLOCK_REALTIME));
+}
+
+bool X11System::fullScreenSaverExists() {
+    if (connection_ == nullptr) return false;
+    Display* display = connection_->display();
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, connection_->root(), &root, &parent, &children, &count) == 0) return false;
+    bool found = false;
+    for (unsigned i = 0; i < count && !found; ++i) {
+        XClassHint hint{};
+        if (XGetClassHint(display, children[i], &hint) != 0) {
+            found = hint.res_class != nullptr && std::strcmp(hint.res_class, kSaverWindowClass) == 0;
+            if (hint.res_name != nullptr) XFree(hint.res_name);
+            if (hint.res_class != nullptr) XFree(hint.res_class);
+        }
+    }
+    if (children != nullptr) XFree(children);
+    connection_->failedSinceLastCheck(); // a child that vanished meanwhile is simply not it
+    return found;
+}
+
+Size X11System::screenSize() {
+    if (connection_ == nullptr) return {};
+    Display* display = connection_->display();
+    return {DisplayWidth(display, connection_->screen()), DisplayHeight(display, connection_->screen())};
+}
+
+Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWindow) {
+    Display* display = connection_->display();
+    const Size screen = screenSize();
+    width = static_cast<unsigned>(screen.width);
+    height = static_cast<unsigned>(screen.height);
+    isWindow = true;
+    const Window host = connection_->xscreensaverWindow();
+    if (host == 0) return connection_->root();
+
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    Pixmap screenshot = None;
+    if (XGetWindowProperty(display, host, connection_->atom("_SCREENSAVER_SCREENSHOT"), 0, 1, False, XA_PIXMAP,
+                           &type, &format, &items, &after, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_PIXMAP && format == 32 && items == 1) screenshot = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
+        XFree(data);
+    }
+    Window geometryRoot = 0;
+    int x = 0, y = 0;
+    unsigned border = 0, depth = 0;
+    if (screenshot == None ||
+        XGetGeometry(display, screenshot, &geometryRoot, &x, &y, &width, &height, &border, &depth) == 0 ||
+        depth != static_cast<unsigned>(DefaultDepth(display, connection_->screen())) || connection_->failedSinceLastCheck()) {
+        width = static_cast<unsigned>(screen.width);
+        height = static_cast<unsigned>(screen.height);
+        return connection_->root();
+    }
+    isWindow = false;
+    return screenshot;
+}
+
+Bitmap X11System::snapshotScreen() {
+    const Size screen = screenSize();
+    Bitmap snapshot(screen.width, screen.height);
+    if (connection_ == nullptr || snapshot.empty()) return snapshot;
+    Display* display = connection_->display();
+    unsigned width = 0, height = 0;
+    bool isWindow = true;
+    const Drawable source = snapshotSource(width, height, isWindow);
+    width = std::min(width, static_cast<unsigned>(screen.width));
+    height = std::min(height, static_cast<unsigned>(screen.height));
+    XImage* image = XGetImage(display, source, 0, 0, width, height, AllPlanes, ZPixmap);
+    connection_->failedSinceLastCheck();
+    if (image == nullptr) return snapshot;
+    // A pixmap's image carries no visual; its pixels are in the screen's own layout.
+    ColourMasks masks{image->red_mask, image->green_mask, image->blue_mask};
+    if (!isWindow || masks.red == 0) masks = ColourMasks::of(DefaultVisual(display, connection_->screen()));
+    copyImageToBitmap(*image, masks, snapshot);
+    XDestroyImage(image);
+    return snapshot;
+}
+
+void X11System::setScreenSaverRunning(bool running) {
+    if (connection_ == nullptr) return;
+    int eventBase = 0, errorBase = 0;
+    if (!XScreenSaverQueryExtension(connection_->display(), &eventBase, &errorBase)) return;
+    // The suspension belongs to our connection: the server lifts it if we die.
+    XScreenSaverSuspend(connection_->display(), running ? True : False);
+    XFlush(connection_->display());
+    suspended_ = running;
+}
+
+std::int32_t X11System::showCursor(bool show) {
+    cursorCount_ += show ? 1 : -1;
+    if (listener_ != nullptr) listener_->cursorCountChanged(cursorCount_);
+    return cursorCount_;
+}
+
+RegistryDword X11System::readUserDword(const std::string&, const std::string&) {
+    return {RegistryStatus::KeyMissing, 0};
+}
+
+std::string X11System::systemDirectory() { return {}; }
+
+std::unique_ptr<Library> X11System::loadLibrary(const std::string&) { return nullptr; }
+
+std::vector<std::string> X11System::arguments() { return arguments_; }
+
+std::string X11System::executablePath() { return morravix::executablePath(); }
+
+void X11System::showErrorBox(const std::string& caption, const std::string& message) {
+    if (connection_ == nullptr && !qt_.started()) {
+        std::cerr << caption << ": " << message << std::endl;
+        return;
+    }
+    if (listener_ != nullptr) listener_->modalStarts();
+    qt_.errorBox(caption, message);
+    if (listener_ != nullptr) listener_->modalEnds();
+}
+
+} // namespace morravix::x11
