@@ -4,8 +4,11 @@
 // the file at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace morravix {
 
@@ -13,6 +16,9 @@ class IniFile {
 public:
     // The longest value text a read returns.
     static constexpr std::size_t kMaxValueLength = 1023;
+    // Reads look at no more of a file than this; a write to a larger file is refused
+    // rather than losing its tail.
+    static constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
 
     explicit IniFile(std::string path) : path_(std::move(path)) {}
     const std::string& path() const { return path_; }
@@ -33,5 +39,19 @@ public:
 private:
     std::string path_;
 };
+
+// The profile format on bytes, with no file behind them (what IniFile reads and writes).
+namespace ini {
+
+// The key's value with the blanks around it trimmed (not yet cut), or nothing.
+std::optional<std::string_view> findValue(std::string_view bytes, std::string_view section, std::string_view key);
+
+// The bytes with the key's line set to key=value: the line replaced in place, or added at
+// the end of the section, or added with the section at the end. Other lines stay as they
+// are; new lines end with `lineEnd`. A line break in the value ends it there.
+std::string withValue(std::string_view bytes, std::string_view section, std::string_view key,
+                      std::string_view value, std::string_view lineEnd);
+
+} // namespace ini
 
 } // namespace morravix

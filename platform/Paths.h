@@ -34,6 +34,9 @@ bool fileExists(const std::string& path);
 // The full path of the running executable, in native bytes.
 std::string executablePath();
 
+// `path` made absolute against the working folder, for messages that name a full path.
+std::string absolutePath(const std::string& path);
+
 // Native bytes of a path as UTF-8, for messages (Windows: from the ANSI code page).
 std::string pathForDisplay(const std::string& path);
 
