@@ -30,6 +30,8 @@ Bitmap decodeImage(std::span<const std::uint8_t> bytes) {
 
 Bitmap loadImageFile(const std::string& path) {
     const std::string cannotOpen = formatMessage(texts::kCannotOpenFile, pathForDisplay(path));
+    // Linux would open a folder for reading; it is no frame file there either.
+    if (!fileExists(path)) throw Error(cannotOpen);
     const FileHandle file = openFile(path, "rb");
     if (!file) throw Error(cannotOpen);
     // A size ftell cannot tell (2 GiB and more where long is 32 bits) is too large as well.

@@ -1,0 +1,11 @@
+// Bitmap files from outside: any bytes give a bitmap or an Error, never a crash.
+#include "platform/Errors.h"
+#include "platform/ImageFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    try {
+        morravix::decodeBmp({data, size});
+    } catch (const morravix::Error&) {
+    }
+    return 0;
+}

@@ -1,0 +1,91 @@
+#include "BmpWriter.h"
+
+namespace morravix::testing {
+
+namespace {
+
+void put16(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> writeBmp(const BmpSpec& spec) {
+    const bool core = spec.headerSize == 12;
+    const std::size_t entrySize = core ? 3 : 4;
+    const bool masksAfterHeader = spec.masks && spec.headerSize == 40;
+    const std::size_t headersEnd = 14 + spec.headerSize + (masksAfterHeader ? 12 : 0);
+    const std::size_t naturalOffset = headersEnd + spec.palette.size() * entrySize;
+    const std::uint32_t offset = spec.dataOffset.value_or(static_cast<std::uint32_t>(naturalOffset));
+
+    std::vector<std::uint8_t> out{'B', 'M'};
+    put32(out, static_cast<std::uint32_t>(naturalOffset + spec.pixelData.size()));
+    put32(out, 0);
+    put32(out, offset);
+    put32(out, spec.headerSize);
+    if (core) {
+        put16(out, static_cast<std::uint32_t>(spec.width));
+        put16(out, static_cast<std::uint32_t>(spec.height));
+        put16(out, 1);
+        put16(out, spec.bitCount);
+    } else {
+        put32(out, static_cast<std::uint32_t>(spec.width));
+        put32(out, static_cast<std::uint32_t>(spec.height));
+        put16(out, 1);
+        put16(out, spec.bitCount);
+        put32(out, spec.compression);
+        put32(out, static_cast<std::uint32_t>(spec.pixelData.size()));
+        put32(out, 2835);
+        put32(out, 2835);
+        put32(out, spec.coloursUsed);
+        put32(out, 0);
+        if (spec.headerSize > 40) {
+            // Masks (red, green, blue); the rest of a long header stays zero.
+            const std::array<std::uint32_t, 3> masks = spec.masks.value_or(std::array<std::uint32_t, 3>{});
+            for (const std::uint32_t mask : masks) put32(out, mask);
+        }
+    }
+    // Every header, also one of a size the decoder refuses, gets its declared length.
+    out.resize(14 + spec.headerSize, 0);
+    if (masksAfterHeader) {
+        for (const std::uint32_t mask : *spec.masks) put32(out, mask);
+    }
+    for (const std::uint32_t colour : spec.palette) {
+        out.push_back(static_cast<std::uint8_t>(colour));
+        out.push_back(static_cast<std::uint8_t>(colour >> 8));
+        out.push_back(static_cast<std::uint8_t>(colour >> 16));
+        if (!core) out.push_back(0);
+    }
+    out.insert(out.end(), spec.pixelData.begin(), spec.pixelData.end());
+    return out;
+}
+
+std::vector<std::uint8_t> packRows(const std::vector<std::vector<std::uint32_t>>& rows, std::uint16_t bitCount) {
+    std::vector<std::uint8_t> out;
+    for (const auto& row : rows) {
+        std::vector<std::uint8_t> line;
+        if (bitCount < 8) {
+            const std::size_t perByte = 8 / bitCount;
+            line.assign((row.size() + perByte - 1) / perByte, 0);
+            for (std::size_t i = 0; i < row.size(); ++i) {
+                const auto shift = static_cast<unsigned>(8 - bitCount * (i % perByte + 1));
+                line[i / perByte] = static_cast<std::uint8_t>(line[i / perByte] | (row[i] << shift));
+            }
+        } else {
+            for (const std::uint32_t value : row) {
+                for (unsigned byte = 0; byte < bitCount / 8u; ++byte) line.push_back(static_cast<std::uint8_t>(value >> (8 * byte)));
+            }
+        }
+        line.resize((line.size() + 3) / 4 * 4, 0);
+        out.insert(out.end(), line.begin(), line.end());
+    }
+    return out;
+}
+
+} // namespace morravix::testing

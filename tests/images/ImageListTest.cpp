@@ -1,0 +1,150 @@
+#include "platform/ImageList.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Texts.h"
+
+namespace morravix {
+namespace {
+
+constexpr Pixel kKey = 0xFF00FF;
+constexpr Pixel kBackground = 0x123456;
+constexpr Pixel kA = 0x0000AA;
+constexpr Pixel kB = 0x00BB00;
+
+// A 3 x 2 frame: the key colour on the left column, two colours elsewhere.
+Bitmap frame() {
+    Bitmap bitmap(3, 2, kKey);
+    bitmap.setPixel(1, 0, kA);
+    bitmap.setPixel(2, 0, kB);
+    bitmap.setPixel(1, 1, kB);
+    bitmap.setPixel(2, 1, kA);
+    return bitmap;
+}
+
+TEST(ImageListTest, StartsEmptyAt64By64) {
+    const ImageList list;
+    EXPECT_EQ(list.width(), 64);
+    EXPECT_EQ(list.height(), 64);
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST(ImageListTest, ResetRefusesSidesBelowOne) {
+    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{0, 5}, {5, 0}, {-1, 5}, {5, INT32_MIN}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        ImageList list;
+        list.reset(3, 2);
+        list.addMasked(frame(), kKey);
+        try {
+            list.reset(width, height);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), texts::kInvalidImageSize);
+        }
+        EXPECT_EQ(list.count(), 1) << "a refused reset changes nothing";
+        EXPECT_EQ(list.width(), 3);
+    }
+}
+
+TEST(ImageListTest, ResetEmptiesTheListAndSetsTheSize) {
+    ImageList list;
+    list.reset(3, 2);
+    list.addMasked(frame(), kKey);
+    list.reset(1, 40000);
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.width(), 1);
+    EXPECT_EQ(list.height(), 40000);
+}
+
+TEST(ImageListTest, DrawLeavesTheTargetUnderTransparentPixels) {
+    ImageList list;
+    list.reset(3, 2);
+    list.addMasked(frame(), kKey);
+    Bitmap target(4, 3, kBackground);
+    list.draw(target, 0, 1, 1);
+    const Pixel g = kBackground;
+    const std::vector<std::vector<Pixel>> expected{{g, g, g, g}, {g, g, kA, kB}, {g, g, kB, kA}};
+    for (std::int32_t y = 0; y < 3; ++y) {
+        for (std::int32_t x = 0; x < 4; ++x) EXPECT_EQ(target.pixel(x, y), expected[y][x]) << x << "," << y;
+    }
+}
+
+TEST(ImageListTest, EachImageKeepsItsOwnKey) {
+    ImageList list;
+    list.reset(3, 2);
+    list.addMasked(frame(), kKey);
+    list.addMasked(frame(), kA); // the same pixels, keyed on another colour
+    Bitmap target(3, 2, kBackground);
+    list.draw(target, 1, 0, 0);
+    EXPECT_EQ(target.pixel(0, 0), kKey);
+    EXPECT_EQ(target.pixel(1, 0), kBackground);
+    EXPECT_EQ(target.pixel(2, 0), kB);
+    EXPECT_EQ(target.pixel(2, 1), kBackground);
+}
+
+TEST(ImageListTest, MarkedPixelsAreTransparentAndTheMarkNeverReachesTheTarget) {
+    Bitmap image = frame();
+    image.setPixel(1, 0, kA | kTransparentMark);
+    image.setPixel(2, 0, 0x010203 | 0x7F000000); // not fully marked: a colour
+    ImageList list;
+    list.reset(3, 2);
+    list.addMasked(image, kKey);
+    Bitmap target(3, 2, kBackground);
+    list.draw(target, 0, 0, 0);
+    EXPECT_EQ(target.pixel(1, 0), kBackground);
+    EXPECT_EQ(target.pixel(2, 0), 0x010203);
+
+    const Bitmap withMask = list.imageWithMask(0);
+    EXPECT_EQ(withMask.pixel(0, 0), kKey | kTransparentMark);
+    EXPECT_EQ(withMask.pixel(1, 0), kA | kTransparentMark);
+    EXPECT_EQ(withMask.pixel(1, 1), kB);
+}
+
+struct ClipCase {
+    const char* name;
+    std::int32_t x, y;
+};
+
+TEST(ImageListTest, DrawIsClippedOnEverySide) {
+    const std::vector<ClipCase> cases = {
+        {"left", -2, 0}, {"top", 1, -1}, {"right", 3, 1}, {"bottom", 0, 2},
+        {"far away", INT32_MAX, INT32_MIN}, {"far before", INT32_MIN, INT32_MIN},
+    };
+    const Bitmap image = frame();
+    ImageList list;
+    list.reset(3, 2);
+    list.addMasked(image, kKey);
+    for (const ClipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap target(4, 3, kBackground);
+        list.draw(target, 0, c.x, c.y);
+        for (std::int32_t y = 0; y < 3; ++y) {
+            for (std::int32_t x = 0; x < 4; ++x) {
+                const std::int64_t fromX = std::int64_t{x} - c.x;
+                const std::int64_t fromY = std::int64_t{y} - c.y;
+                Pixel expected = kBackground;
+                if (fromX >= 0 && fromX < 3 && fromY >= 0 && fromY < 2) {
+                    const Pixel source = image.pixel(static_cast<std::int32_t>(fromX), static_cast<std::int32_t>(fromY));
+                    if (source != kKey) expected = source;
+                }
+                EXPECT_EQ(target.pixel(x, y), expected) << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST(ImageListTest, IndexOutsideTheListDrawsNothing) {
+    ImageList list;
+    list.reset(3, 2);
+    list.addMasked(frame(), kKey);
+    Bitmap target(3, 2, kBackground);
+    list.draw(target, 1, 0, 0);
+    list.draw(target, -1, 0, 0);
+    EXPECT_EQ(target, Bitmap(3, 2, kBackground));
+}
+
+} // namespace
+} // namespace morravix
