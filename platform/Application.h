@@ -43,13 +43,17 @@ struct CreationParams {
     NativeHandle parent = 0; // the owner of a pop-up, the parent of a child
 };
 
+class SaverForm;
+
 // The saver window's events, as the backend delivers them. The backend runs each one
 // through Application::guard, so an Error leaving a handler is shown and the loop goes on.
 class SaverFormEvents {
 public:
     virtual ~SaverFormEvents() = default;
     virtual void SetCreationParams(CreationParams& params) = 0;
-    virtual void FormCreate() = 0;
+    // `form` is the window the backend made, hidden at the design size; it lives until after
+    // FormDestroy, so a handler may keep the reference.
+    virtual void FormCreate(SaverForm& form) = 0;
     virtual void FormPaint(Canvas& canvas) = 0;
     virtual void FormKeyDown() = 0;
     virtual void FormMouseMove() = 0;

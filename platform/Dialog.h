@@ -55,11 +55,15 @@ std::int32_t clampScrollPosition(const ControlSpec& scrollBar, std::int32_t posi
 // A radio group's index: above the last choice the last, below 0 none (-1).
 std::int32_t clampRadioIndex(const ControlSpec& radioGroup, std::int32_t index);
 
+class DialogForm;
+
 // The settings dialog's events, as the backend delivers them.
 class DialogEvents {
 public:
     virtual ~DialogEvents() = default;
-    virtual void FormCreate() = 0;
+    // `form` is the dialog the backend made from the layout, not yet shown; it lives as long
+    // as the handlers are called, so a handler may keep the reference.
+    virtual void FormCreate(DialogForm& form) = 0;
     // A click of a button (or Enter on the default button).
     virtual void ButtonClick(std::string_view control) = 0;
 };

@@ -56,13 +56,13 @@ SaverForm& HeadlessApplication::createSaverForm(SaverFormEvents& events) {
     params.parent = applicationWindow();
     events.SetCreationParams(params);
     saverForm_ = std::make_unique<HeadlessSaverForm>(*this, events, newHandle(), params);
-    guard([&] { events.FormCreate(); });
+    guard([&] { events.FormCreate(*saverForm_); });
     return *saverForm_;
 }
 
 DialogForm& HeadlessApplication::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
     dialogForm_ = std::make_unique<HeadlessDialogForm>(*this, layout, events);
-    guard([&] { events.FormCreate(); });
+    guard([&] { events.FormCreate(*dialogForm_); });
     return *dialogForm_;
 }
 

@@ -91,7 +91,7 @@ DialogForm& Win32Application::createDialogForm(const DialogLayout& layout, Dialo
         terminate();
     });
     activeDialog_ = dialog_->window();
-    guard([&] { events.FormCreate(); });
+    guard([&] { events.FormCreate(*dialog_); });
     return *dialog_;
 }
 

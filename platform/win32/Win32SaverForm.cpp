@@ -92,7 +92,7 @@ void Win32SaverForm::create(HWND applicationWindow) {
         SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     ImmAssociateContext(window_, nullptr);
-    application_.guard([&] { events_.FormCreate(); });
+    application_.guard([&] { events_.FormCreate(*this); });
 }
 
 void Win32SaverForm::show() {

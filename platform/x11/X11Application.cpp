@@ -83,7 +83,7 @@ DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogE
         // Qt waits for the dialog's events; the pipe must wake it too.
         signalNotifier_ = std::make_unique<QSocketNotifier>(SignalPipe::readFd(), QSocketNotifier::Read);
     }
-    guard([&] { events.FormCreate(); });
+    guard([&] { events.FormCreate(*dialog_); });
     return *dialog_;
 }
 

@@ -117,7 +117,7 @@ void X11SaverForm::create(Window applicationWindow) {
     invisibleCursor_ = XCreatePixmapCursor(display_, blank, blank, &black, &black, 0, 0);
     XFreePixmap(display_, blank);
 
-    application_.guard([&] { events_.FormCreate(); });
+    application_.guard([&] { events_.FormCreate(*this); });
 }
 
 void X11SaverForm::show() {

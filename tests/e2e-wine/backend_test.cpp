@@ -146,9 +146,9 @@ public:
         }
         paramsSeen = params;
     }
-    void FormCreate() override {
+    void FormCreate(SaverForm&) override {
         notes.push_back("FormCreate");
-        // The form is not handed back yet: find its window as the system sees it.
+        // Find the window as the system sees it.
         HWND parent = reinterpret_cast<HWND>(static_cast<UINT_PTR>(previewParent));
         HWND window = previewParent ? FindWindowExW(parent, nullptr, L"TDesktopWindow", nullptr)
                                     : FindWindowW(L"TDesktopWindow", nullptr);
@@ -368,7 +368,7 @@ DialogLayout testLayout() {
 
 class NotedDialog : public DialogEvents {
 public:
-    void FormCreate() override { notes.push_back("FormCreate"); }
+    void FormCreate(DialogForm&) override { notes.push_back("FormCreate"); }
     void ButtonClick(std::string_view control) override {
         notes.push_back(std::string(control));
         if (form) form->close();
