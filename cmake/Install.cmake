@@ -7,7 +7,8 @@
 
 function(morravix_install_rules)
   set(programs "")
-  foreach(target IN ITEMS morravix morravix-check morravix-render)
+  # morravix is the Linux saver, morravix-scr the Windows one (morravix.scr).
+  foreach(target IN ITEMS morravix morravix-scr morravix-check morravix-render)
     if(TARGET ${target})
       list(APPEND programs ${target})
     endif()
