@@ -40,6 +40,8 @@ public:
         return offset <= bytes_.size() && count <= bytes_.size() - offset;
     }
     std::uint8_t u8(std::size_t offset) const { return bytes_[offset]; }
+    // Checked with has() first.
+    const std::uint8_t* at(std::size_t offset) const { return bytes_.data() + offset; }
     std::uint16_t u16(std::size_t offset) const {
         return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
     }
@@ -178,34 +180,59 @@ std::int32_t targetRow(const Header& header, std::int64_t fileRow) {
     return static_cast<std::int32_t>(header.topDown ? fileRow : header.height - 1 - fileRow);
 }
 
+// One pass over the rows; `pixelAt(line, x)` reads pixel x of a stored row. A template,
+// so that the format is chosen once per bitmap and not once per pixel.
+template <typename PixelAt>
+void decodeRows(const Bytes& bytes, const Header& header, std::size_t stride, Bitmap& bitmap, PixelAt pixelAt) {
+    for (std::int32_t fileRow = 0; fileRow < header.height; ++fileRow) {
+        const std::uint8_t* line = bytes.at(header.dataOffset + stride * static_cast<std::size_t>(fileRow));
+        Pixel* out = bitmap.row(targetRow(header, fileRow));
+        for (std::int32_t x = 0; x < header.width; ++x) out[x] = pixelAt(line, static_cast<std::size_t>(x));
+    }
+}
+
 Bitmap decodeUncompressed(const Bytes& bytes, const Header& header) {
     const std::uint64_t stride = (std::uint64_t{static_cast<std::uint32_t>(header.width)} * header.bitCount + 31) / 32 * 4;
     if (!bytes.has(header.dataOffset, stride * static_cast<std::uint64_t>(header.height))) streamReadError();
     const std::array<Pixel, 256> palette = readPalette(bytes, header);
+    const auto rowBytes = static_cast<std::size_t>(stride);
+    const auto& masks = header.masks;
+    const auto fromMasks = [&masks](std::uint32_t value) {
+        return (masks[0].eightBits(value) << 16) | (masks[1].eightBits(value) << 8) | masks[2].eightBits(value);
+    };
 
     Bitmap bitmap(header.width, header.height);
-    for (std::int32_t fileRow = 0; fileRow < header.height; ++fileRow) {
-        const std::size_t line = header.dataOffset + static_cast<std::size_t>(stride) * static_cast<std::size_t>(fileRow);
-        Pixel* out = bitmap.row(targetRow(header, fileRow));
-        for (std::int32_t x = 0; x < header.width; ++x) {
-            const auto column = static_cast<std::size_t>(x);
-            switch (header.bitCount) {
-            case 1: out[x] = palette[(bytes.u8(line + column / 8) >> (7 - column % 8)) & 1]; break;
-            case 4: out[x] = palette[(bytes.u8(line + column / 2) >> (column % 2 == 0 ? 4 : 0)) & 0x0F]; break;
-            case 8: out[x] = palette[bytes.u8(line + column)]; break;
-            case 24: {
-                const std::size_t at = line + column * 3;
-                out[x] = (Pixel{bytes.u8(at + 2)} << 16) | (Pixel{bytes.u8(at + 1)} << 8) | bytes.u8(at);
-                break;
-            }
-            default: {
-                const std::uint32_t value = header.bitCount == 16 ? bytes.u16(line + column * 2) : bytes.u32(line + column * 4);
-                out[x] = (header.masks[0].eightBits(value) << 16) | (header.masks[1].eightBits(value) << 8) |
-                         header.masks[2].eightBits(value);
-                break;
-            }
-            }
-        }
+    switch (header.bitCount) {
+    case 1:
+        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) {
+            return palette[(line[x / 8] >> (7 - x % 8)) & 1];
+        });
+        break;
+    case 4:
+        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) {
+            return palette[(line[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
+        });
+        break;
+    case 8:
+        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) { return palette[line[x]]; });
+        break;
+    case 16:
+        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) {
+            return fromMasks(static_cast<std::uint32_t>(line[2 * x] | (line[2 * x + 1] << 8)));
+        });
+        break;
+    case 24:
+        decodeRows(bytes, header, rowBytes, bitmap, [](const std::uint8_t* line, std::size_t x) {
+            return (Pixel{line[3 * x + 2]} << 16) | (Pixel{line[3 * x + 1]} << 8) | line[3 * x];
+        });
+        break;
+    default:
+        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) {
+            const std::uint8_t* at = line + 4 * x;
+            return fromMasks(static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
+                             (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24));
+        });
+        break;
     }
     return bitmap;
 }
