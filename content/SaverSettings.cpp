@@ -1,6 +1,8 @@
 #include "content/SaverSettings.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/IniFile.h"
 #include "platform/Paths.h"
@@ -21,6 +23,12 @@ SaverSettings ReadSettings(const std::string& settingsFile) {
 }
 
 void WriteSettings(const std::string& settingsFile, const SaverSettings& settings) {
+#ifndef _WIN32
+    // The user's configuration folder may not hold a morravix folder yet. When it cannot be
+    // made, the first write reports the file.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(settingsFile).parent_path(), ignored);
+#endif
     const IniFile ini(settingsFile);
     ini.writeInteger(kSettingsSection, "Speed", settings.Speed);
     ini.writeInteger(kSettingsSection, "MorravixCnt", settings.MorravixCnt);

@@ -23,7 +23,8 @@ inline constexpr const char* kSettingsSection = "Morravix";
 // Reads the seven settings, in their order, each with its default.
 SaverSettings ReadSettings(const std::string& settingsFile);
 // Writes them, in the same order, a write each; a refused write raises
-// "%s に書き込めません" and the keys after it are not written.
+// "%s に書き込めません" and the keys after it are not written. On Linux the file's folder
+// is made when missing.
 void WriteSettings(const std::string& settingsFile, const SaverSettings& settings);
 
 // Where the program keeps its settings, given the executable's full path.

@@ -1,0 +1,154 @@
+// Runs the built morravix-check on settings files written to disk.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "tests/runtime/TempFolder.h"
+
+namespace morravix {
+namespace {
+
+using testing::readFile;
+using testing::TempFolder;
+
+struct ToolRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') {
+            out += "'\\''";
+        } else {
+            out += c;
+        }
+    }
+    return out + "'";
+}
+
+// Runs `tool` with the arguments (and an environment prefix such as "HOME=x").
+ToolRun runTool(const TempFolder& scratch, const std::string& arguments, const std::string& environment = "",
+            const std::string& tool = MORRAVIX_CHECK_TOOL) {
+    const std::string errFile = scratch.file("stderr.txt");
+    const std::string command = environment + " " + quoted(tool) + " " + arguments + " 2>" + quoted(errFile);
+    FILE* pipe = ::popen(command.c_str(), "r");
+    EXPECT_NE(pipe, nullptr);
+    ToolRun run{-1, {}, {}};
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+    const int status = ::pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = readFile(errFile);
+    return run;
+}
+
+std::string settingsJson(int speed, int count, int mode, bool key, bool move, bool click, const std::string& scriptJson) {
+    auto flag = [](bool b) { return b ? "true" : "false"; };
+    return "{\"Speed\":" + std::to_string(speed) + ",\"MorravixCnt\":" + std::to_string(count) +
+           ",\"DspMode\":" + std::to_string(mode) + ",\"StopOnKey\":" + flag(key) + ",\"StopOnMouseMove\":" +
+           flag(move) + ",\"StopOnMouseClick\":" + flag(click) + ",\"Script\":" + scriptJson + "}\n";
+}
+
+const std::string kDefaultsJson = settingsJson(10, 5, 0, true, true, true, "\"\"");
+
+struct FileCase {
+    const char* name;
+    std::string lines; // after the [Morravix] header
+    std::string json;
+};
+
+class CheckSettingsJson : public ::testing::TestWithParam<FileCase> {};
+
+TEST_P(CheckSettingsJson, PrintsWhatTheSaverReads) {
+    TempFolder folder;
+    const std::string file = folder.write("morravix.ini", "[Morravix]\n" + GetParam().lines);
+    const ToolRun run = runTool(folder, "settings --json " + quoted(file));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, GetParam().json);
+}
+
+const std::string kLongScript = std::string(1100, 'p');
+
+INSTANTIATE_TEST_SUITE_P(StoredValues, CheckSettingsJson, ::testing::Values(
+    FileCase{"Hex0x", "Speed=0x1F\n", settingsJson(31, 5, 0, true, true, true, "\"\"")},
+    FileCase{"Hex0X", "Speed=0X1f\n", settingsJson(31, 5, 0, true, true, true, "\"\"")},
+    FileCase{"HexDollar", "Speed=$1f\n", settingsJson(31, 5, 0, true, true, true, "\"\"")},
+    FileCase{"HexWithoutMark", "Speed=1F\n", kDefaultsJson},
+    FileCase{"TrailingLetters", "Speed=20ms\n", kDefaultsJson},
+    FileCase{"BareOx", "Speed=0x\n", kDefaultsJson},
+    FileCase{"SignThenDollar", "Speed=-$10\n", kDefaultsJson},
+    FileCase{"AllOnes", "Speed=$FFFFFFFF\n", settingsJson(-1, 5, 0, true, true, true, "\"\"")},
+    FileCase{"OutOfRange", "Speed=2147483648\n", kDefaultsJson},
+    FileCase{"Largest", "Speed=2147483647\n", settingsJson(2147483647, 5, 0, true, true, true, "\"\"")},
+    FileCase{"FlagsOff", "StopOnKey=0\nStopOnMouseMove=00\nStopOnMouseClick=0x0\n",
+             settingsJson(10, 5, 0, false, false, false, "\"\"")},
+    FileCase{"FlagsOn", "StopOnKey=2\nStopOnMouseMove=-1\nStopOnMouseClick=1\n", kDefaultsJson},
+    FileCase{"FlagWords", "StopOnKey=false\nStopOnMouseMove=no\nStopOnMouseClick=\n", kDefaultsJson},
+    FileCase{"CountAboveTable", "MorravixCnt=80\n", settingsJson(10, 80, 0, true, true, true, "\"\"")},
+    FileCase{"ModeTwo", "DspMode=2\n", settingsJson(10, 5, 2, true, true, true, "\"\"")},
+    FileCase{"LongScript", "Script=" + kLongScript + "\n",
+             settingsJson(10, 5, 0, true, true, true, "\"" + kLongScript.substr(0, 1023) + "\"")},
+    FileCase{"NonAsciiScript", "Script=/home/u/踊る \"x\".mvs\n",
+             settingsJson(10, 5, 0, true, true, true, R"("/home/u/\u8e0a\u308b \"x\".mvs")")},
+    FileCase{"InvalidUtf8Script", "Script=\x95\x5c\xff.mvs\n",
+             settingsJson(10, 5, 0, true, true, true, R"("\ufffd\\\ufffd.mvs")")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CheckSettings, MissingFileGivesTheDefaults) {
+    TempFolder folder;
+    const ToolRun run = runTool(folder, "settings " + quoted(folder.file("none.ini")) + " --json");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kDefaultsJson);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("none.ini")));
+}
+
+TEST(CheckSettings, TextFormNamesTheFileAndEveryValue) {
+    TempFolder folder;
+    const std::string file = folder.write("m.ini", "[Morravix]\nSpeed=0x20\nStopOnKey=0\nScript=/s/a.mvs\n");
+    const ToolRun run = runTool(folder, "settings " + quoted(file));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "file: " + file + "\nSpeed=32\nMorravixCnt=5\nDspMode=0\nStopOnKey=false\n"
+                       "StopOnMouseMove=true\nStopOnMouseClick=true\nScript=/s/a.mvs\n");
+}
+
+TEST(CheckSettings, DefaultFileIsTheOneASaverBesideTheToolUses) {
+    TempFolder folder;
+    const std::string tool = folder.file("morravix-check");
+    std::filesystem::copy_file(MORRAVIX_CHECK_TOOL, tool);
+    const std::string config = folder.path() + "/config";
+    folder.write("config", "");
+    std::filesystem::remove(config);
+    std::filesystem::create_directories(config + "/morravix");
+    folder.write("config/morravix/morravix.ini", "[Morravix]\nSpeed=77\n");
+    const std::string env = "XDG_CONFIG_HOME=" + quoted(config);
+
+    ToolRun run = runTool(folder, "settings --json", env, tool);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, settingsJson(77, 5, 0, true, true, true, "\"\""));
+
+    folder.write("morravix.ini", "[Morravix]\nSpeed=88\n");
+    run = runTool(folder, "settings --json", env, tool);
+    EXPECT_EQ(run.out, settingsJson(88, 5, 0, true, true, true, "\"\""));
+}
+
+TEST(CheckSettings, BadArgumentsGiveTheUsage) {
+    TempFolder folder;
+    for (const char* arguments : {"", "nosuch", "settings --bogus", "settings a.ini b.ini", "settings -j"}) {
+        const ToolRun run = runTool(folder, arguments);
+        EXPECT_EQ(run.exitCode, 2) << arguments;
+        EXPECT_EQ(run.out, "") << arguments;
+        EXPECT_NE(run.err.find("usage: morravix-check settings"), std::string::npos) << arguments << ": " << run.err;
+    }
+}
+
+} // namespace
+} // namespace morravix

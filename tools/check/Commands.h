@@ -1,0 +1,21 @@
+// The subcommands of morravix-check. Each takes the arguments after its name, prints its
+// result on standard output and returns the exit code: 0, or kUsageExit with a usage line
+// on standard error for bad arguments. An Error that leaves a command is reported by main.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace morravix {
+
+inline constexpr int kUsageExit = 2;
+
+// settings [--json] [FILE]: the seven settings as the saver reads them.
+int runSettingsCommand(const std::vector<std::string>& args);
+// script ...: what the saver makes of a script file.
+int runScriptCommand(const std::vector<std::string>& args);
+
+// The folder of the running tool, with its trailing separator.
+std::string toolFolder();
+
+} // namespace morravix

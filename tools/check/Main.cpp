@@ -1,0 +1,45 @@
+// morravix-check: looks at the saver's inputs as the saver itself reads them.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "platform/Errors.h"
+#include "platform/Paths.h"
+#include "tools/check/Commands.h"
+
+namespace morravix {
+
+std::string toolFolder() {
+    return extractFilePath(executablePath());
+}
+
+} // namespace morravix
+
+namespace {
+
+constexpr const char* kUsage = "usage: morravix-check settings [--json] [FILE] | script ARGS...\n";
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        std::fputs(kUsage, stderr);
+        return morravix::kUsageExit;
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    try {
+        if (args.front() == "settings") return morravix::runSettingsCommand(rest);
+        if (args.front() == "script") return morravix::runScriptCommand(rest);
+    } catch (const morravix::Error& error) {
+        std::fprintf(stderr, "morravix-check: %s\n", error.what());
+        return 1;
+    }
+    if (args.front() == "--help" || args.front() == "-h") {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    std::fputs(kUsage, stderr);
+    return morravix::kUsageExit;
+}
