@@ -35,6 +35,26 @@ constexpr std::array<std::uint8_t, 8> kPngSignature{0x89, 'P', 'N', 'G', 0x0D, 0
 // believing it would make a tiny file allocate a huge picture.
 constexpr std::int64_t kMaxPixelsPerPngByte = 8 * 1032;
 
+std::uint32_t bigEndian32(const std::uint8_t* at) {
+    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
+}
+
+// True when every chunk up to IEND lies within the bytes. The decoder sizes its buffers by
+// the lengths that chunks declare, so a length past the end must never reach it.
+bool chunksFit(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kChunkFrame = 12; // length, type and checksum
+    constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
+    std::size_t at = kPngSignature.size();
+    while (bytes.size() - at >= kChunkFrame) {
+        const std::uint32_t length = bigEndian32(bytes.data() + at);
+        if (length > kMaxChunkLength || length > bytes.size() - at - kChunkFrame) return false;
+        const bool end = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+        at += kChunkFrame + length;
+        if (end) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool looksLikePng(std::span<const std::uint8_t> bytes) {
@@ -42,7 +62,9 @@ bool looksLikePng(std::span<const std::uint8_t> bytes) {
 }
 
 Bitmap decodePng(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw Error(texts::kInvalidBitmap);
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX) || !looksLikePng(bytes) || !chunksFit(bytes)) {
+        throw Error(texts::kInvalidBitmap);
+    }
     const auto length = static_cast<int>(bytes.size());
     int width = 0;
     int height = 0;

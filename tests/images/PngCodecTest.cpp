@@ -141,5 +141,19 @@ TEST(PngCodecTest, BrokenDataIsAnInvalidBitmap) {
     EXPECT_EQ(errorOf(signatureOnly), texts::kInvalidBitmap);
 }
 
+// A chunk that claims to run past the end of the file must not size any buffer.
+TEST(PngCodecTest, ChunkLongerThanTheFileIsAnInvalidBitmap) {
+    const Bytes good = encodePng(Bitmap(2, 2, 0x445566));
+    constexpr std::size_t kDataChunk = 8 + 25; // after the signature and IHDR
+    ASSERT_EQ(std::string(good.begin() + kDataChunk + 4, good.begin() + kDataChunk + 8), "IDAT");
+    for (const std::uint32_t length : {0x7FFFFF00u, 0xFFFFFFFFu, static_cast<std::uint32_t>(good.size())}) {
+        SCOPED_TRACE(length);
+        Bytes bad = good;
+        putBigEndian(bad, kDataChunk, length);
+        EXPECT_EQ(errorOf(bad), texts::kInvalidBitmap);
+    }
+    EXPECT_EQ(decodePng(good), Bitmap(2, 2, 0x445566));
+}
+
 } // namespace
 } // namespace morravix
