@@ -1,0 +1,15 @@
+// The about box: the product's name, its version and credit lines. It has no handlers;
+// its OK button and close box end it.
+#pragma once
+
+#include "platform/Dialog.h"
+
+namespace morravix {
+
+class TAboutBox {
+public:
+    // The box's controls; the object lives for the whole program.
+    static const DialogLayout& Layout();
+};
+
+} // namespace morravix

@@ -1,0 +1,15 @@
+// The program-wide values of one run: owned by the entry, read by the saver window.
+#pragma once
+
+#include "platform/Geometry.h"
+
+namespace morravix {
+
+struct ProgramContext {
+    // The host's preview window; 0 outside preview. Set before the saver window is made.
+    NativeHandle PreviewParent = 0;
+    // That window's rectangle in screen coordinates; zeros outside preview.
+    Rect PreviewRect{};
+};
+
+} // namespace morravix

@@ -1,0 +1,121 @@
+#include "DeskTop/TDesktopWindow.h"
+
+#include "DeskTop/PasswordProvider.h"
+#include "content/Script.h"
+#include "engine/Engine.h"
+
+namespace morravix {
+
+namespace {
+
+// One step up of the cursor's display count for as long as the provider deals with the
+// user, and the step back down on every way out.
+class CursorShown {
+public:
+    explicit CursorShown(System& system) : system_(system) { system_.showCursor(true); }
+    ~CursorShown() { system_.showCursor(false); }
+    CursorShown(const CursorShown&) = delete;
+    CursorShown& operator=(const CursorShown&) = delete;
+
+private:
+    System& system_;
+};
+
+} // namespace
+
+TDesktopWindow::TDesktopWindow(Application& app, System& system, const ProgramContext& context)
+    : TDesktopWindow(app, system, context, [&system] { return ReadSettings(SettingsFilePath(system.executablePath())); }) {}
+
+TDesktopWindow::TDesktopWindow(Application& app, System& system, const ProgramContext& context,
+                               SettingsSource settings)
+    : app_(app), system_(system), context_(context), settings_(std::move(settings)) {}
+
+void TDesktopWindow::SetCreationParams(CreationParams& params) {
+    if (context_.PreviewParent == 0) return;
+    params.parent = context_.PreviewParent;
+    params.style = (params.style & ~kWsPopup) | kWsChild;
+}
+
+void TDesktopWindow::FormCreate(SaverForm& form) {
+    form_ = &form;
+    state_.DesktopImage = system_.snapshotScreen();
+    system_.setScreenSaverRunning(true);
+    // The show state is the backend's: it shows the window maximized when the loop starts.
+    if (context_.PreviewParent == 0) system_.showCursor(false);
+
+    const SaverSettings settings = settings_();
+    state_.Speed = settings.Speed;
+    state_.MorravixCnt = settings.MorravixCnt;
+    state_.DspMode = settings.DspMode;
+    state_.StopOnKey = settings.StopOnKey;
+    state_.StopOnMouseMove = settings.StopOnMouseMove;
+    state_.StopOnMouseClick = settings.StopOnMouseClick;
+
+    LoadScript(settings.Script, state_.script);
+
+    // Still at the design size and with the generator unseeded: the first figure's place
+    // is the same in every run.
+    state_.SpriteCount = 0;
+    SpawnSprite(state_, {system_, form});
+    state_.random.seed(system_.clockSeed());
+    app_.setIdleHandler([this](IdleCall& call) { AppIdle(state_, {system_, *form_}, call); });
+    state_.MouseMoveCount = 0;
+}
+
+void TDesktopWindow::FormPaint(Canvas& canvas) { morravix::FormPaint(state_, canvas, form_->clientSize()); }
+
+void TDesktopWindow::askToClose() { form_->close(); }
+
+void TDesktopWindow::FormKeyDown() {
+    if (state_.StopOnKey) askToClose();
+}
+
+void TDesktopWindow::FormMouseMove() {
+    const std::int32_t count = state_.MouseMoveCount;
+    if (count >= kMouseMoveTolerance) {
+        if (state_.StopOnMouseMove) askToClose();
+    } else {
+        state_.MouseMoveCount = count + 1;
+    }
+}
+
+void TDesktopWindow::FormClick() {
+    if (state_.StopOnMouseClick) askToClose();
+}
+
+void TDesktopWindow::FormCloseQuery(bool& canClose) {
+    canClose = false;
+    const std::vector<std::string> arguments = system_.arguments();
+    if (arguments.size() >= 2 && arguments[1] != "/s" && arguments[1] != "-s") {
+        canClose = true;
+    } else {
+        canClose = VerifyPassword();
+    }
+    state_.MouseMoveCount = 0;
+}
+
+bool TDesktopWindow::VerifyPassword() {
+    // A value that is missing or not a 32-bit integer counts as no password, like a
+    // missing key: the saver must never become impossible to close.
+    const RegistryDword usePassword = system_.readUserDword(password::kDesktopKey, password::kUsePasswordValue);
+    if (usePassword.status != RegistryStatus::Found || usePassword.value == 0) return true;
+
+    const CursorShown cursor(system_);
+    const std::unique_ptr<Library> provider = password::loadSystemLibrary(system_, password::kVerifyLibrary);
+    if (!provider) return true;
+    const std::optional<std::uint32_t> answer = provider->callVerifyScreenSavePwd(form_->handle());
+    // A provider without the entry point cannot refuse anyone.
+    if (!answer) return true;
+    return (*answer & 0xFFu) != 0;
+}
+
+bool TDesktopWindow::HandleSysCommand(std::uint32_t commandCode) {
+    return (commandCode & ~std::uint32_t{0xF}) == kScScreenSave;
+}
+
+void TDesktopWindow::FormDestroy() {
+    system_.setScreenSaverRunning(false);
+    if (context_.PreviewParent == 0) system_.showCursor(true);
+}
+
+} // namespace morravix

@@ -1,0 +1,96 @@
+#include "app/MorravixMain.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "DeskTop/PasswordProvider.h"
+#include "DeskTop/ProgramContext.h"
+#include "DeskTop/TDesktopWindow.h"
+#include "MvSet/TMorravixPramSet.h"
+#include "content/SaverSettings.h"
+#include "platform/Errors.h"
+#include "platform/IntegerText.h"
+
+namespace morravix {
+
+namespace {
+
+enum class Mode { Settings, Saver, Preview, ChangePassword };
+
+Mode modeOf(const std::string& first) {
+    if (first == "/c" || first == "-c") return Mode::Settings;
+    if (first == "/s" || first == "-s") return Mode::Saver;
+    if (first == "/p" || first == "-p") return Mode::Preview;
+    if (first == "/a") return Mode::ChangePassword;
+    return Mode::Saver;
+}
+
+std::string argumentOrEmpty(const std::vector<std::string>& arguments, std::size_t index) {
+    return index < arguments.size() ? arguments[index] : std::string();
+}
+
+// Everything a run makes lives here until the loop has ended and the forms are destroyed.
+struct Run {
+    ProgramContext context;
+    std::optional<TDesktopWindow> DesktopWindow;
+    std::optional<TMorravixPramSet> MorravixPramSet;
+};
+
+// Returns false when a full-screen saver appeared meanwhile and the program must end.
+bool setUpPreview(Application& app, System& system, const std::string& handleText, Run& run) {
+    if (system.fullScreenSaverExists()) return false;
+    app.showWindow(app.applicationWindow(), false);
+    run.context.PreviewParent = static_cast<std::uint32_t>(integerOrError(handleText));
+    app.showWindow(run.context.PreviewParent, true);
+    run.context.PreviewRect = app.windowRect(run.context.PreviewParent);
+
+    TDesktopWindow& window = run.DesktopWindow.emplace(app, system, run.context);
+    SaverForm& form = app.createSaverForm(window);
+    form.setBounds(0, 0, run.context.PreviewRect.width(), run.context.PreviewRect.height());
+    // In preview nothing the user does ends the saver; the settings file keeps its flags.
+    window.state().StopOnKey = false;
+    window.state().StopOnMouseMove = false;
+    window.state().StopOnMouseClick = false;
+    return true;
+}
+
+int runProgram(Application& app, System& system, Run& run) {
+    if (system.fullScreenSaverExists()) return 0;
+    app.Initialize();
+
+    const std::vector<std::string> arguments = system.arguments();
+    switch (modeOf(argumentOrEmpty(arguments, 1))) {
+    case Mode::Settings:
+        app.createDialogForm(MorravixPramSetLayout(),
+                             run.MorravixPramSet.emplace(app, SettingsFilePath(system.executablePath())));
+        break;
+    case Mode::Saver: app.createSaverForm(run.DesktopWindow.emplace(app, system, run.context)); break;
+    case Mode::Preview:
+        if (!setUpPreview(app, system, argumentOrEmpty(arguments, 2), run)) return 0;
+        break;
+    case Mode::ChangePassword: ChangePassword(app, system); break;
+    }
+    app.run();
+    return 0;
+}
+
+} // namespace
+
+int MorravixMain(Application& app, System& system) {
+    Run run;
+    try {
+        return runProgram(app, system, run);
+    } catch (const Error& error) {
+        app.showError(error);
+        return 1;
+    }
+}
+
+void ChangePassword(Application& app, System& system) {
+    const std::unique_ptr<Library> library = password::loadSystemLibrary(system, password::kChangeLibrary);
+    if (!library) return;
+    library->callPwdChangePasswordA(password::kChangeProvider, app.applicationWindow(), 0, 0);
+}
+
+} // namespace morravix

@@ -1,0 +1,18 @@
+// The program: the single-instance test, the mode the first argument selects, the one
+// window that mode needs, and the message loop.
+#pragma once
+
+#include "platform/Application.h"
+#include "platform/System.h"
+
+namespace morravix {
+
+// Runs the program on a backend's application object and system; returns the exit code:
+// 0, or 1 after an error outside every event handler (reported through the error box).
+// A preview ends with 0 when the backend sees the host's window go and ends the loop.
+int MorravixMain(Application& app, System& system);
+
+// The system's dialog for changing the saver password; nothing when it is not available.
+void ChangePassword(Application& app, System& system);
+
+} // namespace morravix
