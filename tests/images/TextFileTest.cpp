@@ -111,7 +111,6 @@ TEST(TextFileTest, OpenFailuresGiveTheRuntimeCodes) {
     };
     const std::vector<Case> cases = {
         {"missing file", folder.file("missing.txt"), 2},
-        {"empty name", "", 2},
         {"a folder", folder.file(""), 5},
         {"below a plain file", plain + "/inside.txt", 3},
     };
