@@ -1,0 +1,36 @@
+// The command line of morravix-render.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+namespace morravix::render {
+
+struct RenderOptions {
+    std::string desktop;              // the screen at start (BMP or PNG)
+    std::optional<Size> size;         // the window; the screen's size when not given
+    std::optional<std::string> settings;
+    std::optional<std::string> script; // replaces the settings' Script
+    std::int64_t ticks = 100;
+    std::uint32_t seed = 1;            // stands in for the clock the saver seeds from
+    std::optional<std::string> out;
+    std::optional<std::string> frames;
+    bool trace = false;
+};
+
+inline constexpr const char* kUsage =
+    "usage: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
+    "                       [--ticks N] [--seed S] [--out FILE.png] [--frames DIR] [--trace]\n";
+
+// The options, or the reason the arguments are wrong (argument 0 is the program's name).
+struct ParsedOptions {
+    std::optional<RenderOptions> options;
+    std::string error;
+};
+ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments);
+
+} // namespace morravix::render
