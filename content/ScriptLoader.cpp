@@ -67,10 +67,26 @@ std::string framePatternNote(const std::string& line, std::int32_t pattern, std:
     return text + ", but only " + std::to_string(patternCount) + " frames are loaded";
 }
 
+// Adds a frame at the strip's size: scaled into the frame copy, whose top-left pixel is then
+// the frame's transparent colour. The copy is only made where the sizes differ; an empty
+// frame leaves the copy as the previous frame made it, so that image comes again.
+void addFrame(ImageList& strip, Bitmap frame) {
+    if (frame.empty()) {
+        strip.addMasked(strip.imageWithMask(strip.count() - 1), kTransparentMark);
+        return;
+    }
+    Bitmap copy;
+    if (frame.width() == strip.width() && frame.height() == strip.height()) {
+        copy = std::move(frame);
+    } else {
+        copy.setSize(strip.width(), strip.height());
+        copy.stretchFrom(frame);
+    }
+    const Pixel transparent = copy.pixel(0, 0);
+    strip.addMasked(std::move(copy), transparent);
+}
+
 void readFrames(TextFile& file, const std::string& folder, ScriptData& data, const NoteSink& sink) {
-    Bitmap frameCopy;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
     for (;;) {
         if (file.seekEof()) {
             sink.add(0, notes::kEndInFrameSection);
@@ -87,17 +103,15 @@ void readFrames(TextFile& file, const std::string& folder, ScriptData& data, con
             sink.add(file.lineNumber(), notes::kFrameNotFound, line);
             return;
         }
-        const Bitmap frame = loadImageFile(path);
+        Bitmap frame = loadImageFile(path);
         if (data.PatternCount == 0) {
-            width = frame.width();
-            height = frame.height();
-            if (width < 1 || height < 1 || height > kMaxFrameHeight) throw Error(texts::kInvalidImageSize);
-            frameCopy.setSize(width, height);
-            data.ImageList1.reset(width, height);
+            // The first frame sizes the strip.
+            if (frame.width() < 1 || frame.height() < 1 || frame.height() > kMaxFrameHeight) {
+                throw Error(texts::kInvalidImageSize);
+            }
+            data.ImageList1.reset(frame.width(), frame.height());
         }
-        frameCopy.stretchFrom(frame);
-        // Each frame's own top-left pixel, after scaling, is its transparent colour.
-        data.ImageList1.addMasked(frameCopy, frameCopy.pixel(0, 0));
+        addFrame(data.ImageList1, std::move(frame));
         ++data.PatternCount;
     }
 }

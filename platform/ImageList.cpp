@@ -16,17 +16,21 @@ void ImageList::reset(std::int32_t width, std::int32_t height) {
 }
 
 void ImageList::addMasked(const Bitmap& image, Pixel transparent) {
+    addMasked(Bitmap(image), transparent);
+}
+
+void ImageList::addMasked(Bitmap&& image, Pixel transparent) {
     assert(image.width() == width_ && image.height() == height_);
-    Image added{Bitmap(width_, height_), std::vector<std::uint8_t>(image.pixels().size())};
-    for (std::int32_t y = 0; y < height_; ++y) {
-        const Pixel* from = image.row(y);
-        Pixel* colours = added.colours.row(y);
-        std::uint8_t* opaque = added.opaque.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-        for (std::int32_t x = 0; x < width_; ++x) {
-            const bool clear = from[x] == transparent || (from[x] & kTransparentMark) == kTransparentMark;
-            colours[x] = from[x] & ~kTransparentMark;
-            opaque[x] = clear ? 0 : 1;
-        }
+    const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    Image added{std::move(image), std::vector<std::uint8_t>(size)};
+    // One flat pass without branches, so that it vectorises.
+    Pixel* colours = added.colours.row(0);
+    std::uint8_t* opaque = added.opaque.data();
+    for (std::size_t i = 0; i < size; ++i) {
+        const Pixel pixel = colours[i];
+        const bool clear = (pixel == transparent) | ((pixel & kTransparentMark) == kTransparentMark);
+        colours[i] = pixel & ~kTransparentMark;
+        opaque[i] = static_cast<std::uint8_t>(!clear);
     }
     images_.push_back(std::move(added));
 }

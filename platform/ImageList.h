@@ -24,6 +24,8 @@ public:
     // Adds a width() x height() bitmap as one image. A pixel is transparent when it equals
     // `transparent` or carries kTransparentMark. Asserts the size.
     void addMasked(const Bitmap& image, Pixel transparent);
+    // The same, taking over the bitmap's pixels instead of copying them.
+    void addMasked(Bitmap&& image, Pixel transparent);
 
     // Draws image `index` at (x, y); transparent pixels leave the target unchanged.
     // Clipped; an index outside the list draws nothing.

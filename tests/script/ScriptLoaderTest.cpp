@@ -407,11 +407,17 @@ TEST_F(ScriptLoader, EmptyFrameFile) {
     EXPECT_THROW(load(crlfLines({"[PtnDef]", "empty.bmp", "walk1.bmp"})), Error);
     EXPECT_EQ(data.PatternCount, 0);
 
-    // Later it is a frame without pixels of its own: no error.
+    // Later it has no pixels to put into the frame copy, which keeps the previous frame
+    // (here a scaled one) and its key: that image comes again, without an error.
     notes.clear();
-    load(crlfLines({"[PtnDef]", "walk1.bmp", "empty.bmp", "walk2.bmp", "[/PtnDef]"}));
-    EXPECT_EQ(data.PatternCount, 3);
-    EXPECT_EQ(data.ImageList1.count(), 3);
+    folder.writeBmp("big.bmp", quadrants(8, 8, kWhite, kRed, kGreen, kBlue));
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "big.bmp", "empty.bmp", "walk2.bmp", "[/PtnDef]"}));
+    ASSERT_EQ(data.PatternCount, 4);
+    EXPECT_EQ(data.ImageList1.count(), 4);
+    EXPECT_EQ(drawnFrame(data, 2), drawnFrame(data, 1));
+    EXPECT_EQ(drawnFrame(data, 2).pixel(3, 0), kRed);
+    EXPECT_EQ(drawnFrame(data, 2).pixel(0, 0), kBackground);
+    EXPECT_EQ(drawnFrame(data, 3).pixel(3, 0), kGreen);
 }
 
 } // namespace
