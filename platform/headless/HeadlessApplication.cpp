@@ -1,5 +1,7 @@
 #include "platform/headless/HeadlessApplication.h"
 
+#include <iterator>
+
 #include "platform/headless/HeadlessDialog.h"
 
 namespace morravix::headless {
@@ -103,7 +105,23 @@ void HeadlessApplication::paintSaver() {
     guard([&] { saverForm_->events().FormPaint(saverForm_->canvas()); });
 }
 
+void HeadlessApplication::postAfter(std::uint32_t delayMs, InputEvent event) {
+    const std::uint32_t due = system_.clock() + delayMs;
+    // Kept in order of arrival; signed differences keep the order across the clock's wrap.
+    auto place = timedEvents_.end();
+    while (place != timedEvents_.begin() && static_cast<std::int32_t>(due - std::prev(place)->due) < 0) --place;
+    timedEvents_.insert(place, {due, event});
+}
+
+void HeadlessApplication::deliverDueEvents() {
+    while (!timedEvents_.empty() && static_cast<std::int32_t>(timedEvents_.front().due - system_.clock()) <= 0) {
+        events_.push_back(timedEvents_.front().event);
+        timedEvents_.erase(timedEvents_.begin());
+    }
+}
+
 bool HeadlessApplication::processOneMessage() {
+    deliverDueEvents();
     if (events_.empty()) {
         if (idleCallLimit_ && idleCalls_ >= *idleCallLimit_) {
             terminate();
@@ -157,7 +175,17 @@ void HeadlessApplication::dispatch(const InputEvent& event) {
 
 void HeadlessApplication::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
     waits_.push_back(timeoutMs);
+    deliverDueEvents();
     if (!events_.empty()) return;
+    if (!timedEvents_.empty()) {
+        const auto untilNext = static_cast<std::uint32_t>(timedEvents_.front().due - system_.clock());
+        if (!timeoutMs || untilNext <= *timeoutMs) {
+            // Input arrives before the timeout: the wait ends then.
+            system_.advanceClock(untilNext);
+            deliverDueEvents();
+            return;
+        }
+    }
     if (timeoutMs) {
         system_.advanceClock(*timeoutMs);
         return;

@@ -90,7 +90,9 @@ public:
 
     // Input waiting for the loop, in order.
     void post(InputEvent event) { events_.push_back(event); }
-    std::size_t pendingEvents() const { return events_.size(); }
+    // Input that arrives `delayMs` after the clock's present value: a wait ends early for it.
+    void postAfter(std::uint32_t delayMs, InputEvent event);
+    std::size_t pendingEvents() const { return events_.size() + timedEvents_.size(); }
 
     // A preview host window at `rect` in screen coordinates; windowRect answers it.
     NativeHandle createHostWindow(const Rect& rect);
@@ -149,7 +151,16 @@ private:
 
     HeadlessSystem& system_;
     NativeHandle nextHandle_ = kFirstHandle + 1;
+    // Moves the timed events that are due into the queue.
+    void deliverDueEvents();
+
+    struct TimedEvent {
+        std::uint32_t due;
+        InputEvent event;
+    };
+
     std::deque<InputEvent> events_;
+    std::vector<TimedEvent> timedEvents_; // in order of arrival
     std::map<NativeHandle, Rect> hostWindows_;
     std::unique_ptr<HeadlessSaverForm> saverForm_;
     std::unique_ptr<HeadlessDialogForm> dialogForm_;
