@@ -10,6 +10,10 @@ struct SplitCase {
     std::vector<std::string> arguments;
 };
 
+void PrintTo(const SplitCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(c.line));
+}
+
 class CommandLineSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(CommandLineSplit, GivesTheArguments) {

@@ -33,6 +33,10 @@ struct LookupCase {
     const char* expected; // nullptr: not found
 };
 
+void PrintTo(const LookupCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class IniLookup : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(IniLookup, FindsTheValueThatCounts) {
@@ -72,6 +76,10 @@ struct WriteCase {
     const char* before;
     const char* after; // writing S/k = "new" with LF for new lines
 };
+
+void PrintTo(const WriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class IniWrite : public ::testing::TestWithParam<WriteCase> {};
 

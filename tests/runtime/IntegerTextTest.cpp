@@ -14,6 +14,10 @@ struct ValidCase {
     std::int32_t value;
 };
 
+void PrintTo(const ValidCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(c.text));
+}
+
 class ValidIntegerText : public ::testing::TestWithParam<ValidCase> {};
 
 TEST_P(ValidIntegerText, GivesItsValue) {

@@ -15,6 +15,10 @@ struct PathCase {
     const char* ini;    // changeFileExt(".ini")
 };
 
+void PrintTo(const PathCase& c, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(c.path));
+}
+
 class WindowsPaths : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(WindowsPaths, SplitAtBackslashOrColonStepOverDoubleByteCharacters) {

@@ -66,6 +66,10 @@ struct FileCase {
     std::string json;
 };
 
+void PrintTo(const FileCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class CheckSettingsJson : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(CheckSettingsJson, PrintsWhatTheSaverReads) {

@@ -65,6 +65,10 @@ struct StoredInteger {
     std::int32_t read;
 };
 
+void PrintTo(const StoredInteger& c, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(c.stored));
+}
+
 class StoredSpeed : public ::testing::TestWithParam<StoredInteger> {};
 
 TEST_P(StoredSpeed, ReadsAsTheSaverSeesIt) {
@@ -83,6 +87,10 @@ struct StoredFlag {
     const char* stored;
     bool read;
 };
+
+void PrintTo(const StoredFlag& c, std::ostream* out) {
+    *out << ::testing::PrintToString(std::string(c.stored));
+}
 
 class StoredStopOnKey : public ::testing::TestWithParam<StoredFlag> {};
 
