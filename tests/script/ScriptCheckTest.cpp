@@ -41,6 +41,8 @@ ToolRun runCheck(const std::string& arguments) {
     for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
 #ifdef _WIN32
     run.exitCode = ::_pclose(pipe);
+    // Standard output is text there: line ends come as CR LF.
+    for (std::size_t at; (at = run.output.find("\r\n")) != std::string::npos;) run.output.erase(at, 1);
 #else
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
