@@ -53,7 +53,8 @@ struct Location {
 Location locate(std::string_view bytes, std::string_view section, std::string_view key) {
     Location where;
     bool inSection = false;
-    std::size_t begin = 0;
+    // Editors may start a UTF-8 file with a byte-order mark; it is no part of the first line.
+    std::size_t begin = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (begin < bytes.size()) {
         const std::size_t newline = bytes.find('\n', begin);
         const Line line{begin, newline == std::string_view::npos ? bytes.size() : newline,

@@ -68,7 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Format, IniLookup, ::testing::Values(
     LookupCase{"PrefixIsNoMatch", "[S]\nkey=1\n", "S", "k", nullptr},
     LookupCase{"SectionPrefixIsNoMatch", "[Morravix2]\nk=1\n", "Morravix", "k", nullptr},
     LookupCase{"NoSection", "", "S", "k", nullptr},
-    LookupCase{"UnclosedHeader", "[S\nk=1\n", "S", "k", "1"}),
+    LookupCase{"UnclosedHeader", "[S\nk=1\n", "S", "k", "1"},
+    LookupCase{"ByteOrderMark", "\xEF\xBB\xBF[S]\r\nk=1\r\n", "S", "k", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WriteCase {
@@ -100,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Format, IniWrite, ::testing::Values(
     WriteCase{"OnlyFirstOfTwoSections", "[S]\na=1\n[S]\nk=old\n", "[S]\na=1\nk=new\n[S]\nk=old\n"},
     WriteCase{"FirstOfRepeatedKeys", "[S]\nk=1\nk=2\n", "[S]\nk=new\nk=2\n"},
     WriteCase{"CommentedKeyStays", "[S]\n;k=1\n", "[S]\n;k=1\nk=new\n"},
+    WriteCase{"KeepsByteOrderMark", "\xEF\xBB\xBF[S]\nk=1\n", "\xEF\xBB\xBF[S]\nk=new\n"},
     WriteCase{"AddsAfterCommentsBeforeBlanks", "[S]\na=1\n; note\n\n[T]\n", "[S]\na=1\n; note\nk=new\n\n[T]\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
