@@ -63,6 +63,9 @@ Win32Application::Win32Application(System& system) : Application(system) {
 }
 
 Win32Application::~Win32Application() {
+    // Windows still up here outlived the loop (an error ended the program early): they go
+    // without running handlers, whose objects may already be gone.
+    if (saver_) saver_->forgetEvents();
     destroyForms();
     if (applicationWindow_) DestroyWindow(applicationWindow_);
 }

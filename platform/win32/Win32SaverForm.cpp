@@ -67,7 +67,7 @@ void WindowCanvas::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitm
 }
 
 Win32SaverForm::Win32SaverForm(Application& application, SaverFormEvents& events)
-    : application_(application), events_(events) {}
+    : application_(application), events_(&events) {}
 
 Win32SaverForm::~Win32SaverForm() { destroy(); }
 
@@ -80,7 +80,7 @@ void Win32SaverForm::create(HWND applicationWindow) {
     params.width = Application::kSaverDesignSize.width; // no border: the window is its client area
     params.height = Application::kSaverDesignSize.height;
     params.parent = reinterpret_cast<UINT_PTR>(applicationWindow);
-    events_.SetCreationParams(params);
+    events_->SetCreationParams(params);
 
     RECT outer{0, 0, params.width, params.height};
     AdjustWindowRectEx(&outer, params.style, FALSE, params.exStyle);
@@ -92,7 +92,7 @@ void Win32SaverForm::create(HWND applicationWindow) {
         SetWindowPos(window_, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     ImmAssociateContext(window_, nullptr);
-    application_.guard([&] { events_.FormCreate(*this); });
+    application_.guard([&] { events_->FormCreate(*this); });
 }
 
 void Win32SaverForm::show() {
@@ -125,8 +125,9 @@ void Win32SaverForm::setBounds(std::int32_t left, std::int32_t top, std::int32_t
 bool Win32SaverForm::closeQuery() {
     bool canClose = true;
     bool answered = false;
+    if (!events_) return false;
     application_.guard([&] {
-        events_.FormCloseQuery(canClose);
+        events_->FormCloseQuery(canClose);
         answered = true;
     });
     return answered && canClose;
@@ -156,6 +157,7 @@ LRESULT CALLBACK Win32SaverForm::windowProcedure(HWND window, UINT message, WPAR
 
 LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = window_;
+    if (!events_) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_GETMINMAXINFO: {
         // Maximized means the whole screen for the pop-up, not the work area.
@@ -173,7 +175,7 @@ LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_SYSCOMMAND: {
         bool answered = false;
-        application_.guard([&] { answered = events_.HandleSysCommand(static_cast<std::uint32_t>(wParam)); });
+        application_.guard([&] { answered = events_->HandleSysCommand(static_cast<std::uint32_t>(wParam)); });
         if (answered) return 0;
         break;
     }
@@ -192,10 +194,10 @@ LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         // Not passed on: Alt+F4 would otherwise ask a second time through WM_CLOSE.
-        application_.guard([&] { events_.FormKeyDown(); });
+        application_.guard([&] { events_->FormKeyDown(); });
         return 0;
     case WM_MOUSEMOVE:
-        application_.guard([&] { events_.FormMouseMove(); });
+        application_.guard([&] { events_->FormMouseMove(); });
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -209,7 +211,7 @@ LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT area{};
         GetClientRect(window, &area);
-        if (PtInRect(&area, point)) application_.guard([&] { events_.FormClick(); });
+        if (PtInRect(&area, point)) application_.guard([&] { events_->FormClick(); });
         return 0;
     }
     case WM_CAPTURECHANGED:
@@ -221,12 +223,12 @@ LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         PAINTSTRUCT paint;
         HDC context = BeginPaint(window, &paint);
         WindowCanvas paintCanvas(window, context);
-        application_.guard([&] { events_.FormPaint(paintCanvas); });
+        application_.guard([&] { events_->FormPaint(paintCanvas); });
         EndPaint(window, &paint);
         return 0;
     }
     case WM_DESTROY:
-        application_.guard([&] { events_.FormDestroy(); });
+        application_.guard([&] { events_->FormDestroy(); });
         // A preview's window goes when its host destroys the parent: the run ends then.
         application_.terminate();
         return 0;

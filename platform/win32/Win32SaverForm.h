@@ -40,6 +40,8 @@ public:
     // Maximized: the whole screen, or the parent's client area for a child.
     void show();
     void destroy();
+    // The events' object may be gone at the program's very end: no handler runs after this.
+    void forgetEvents() { events_ = nullptr; }
     HWND window() const { return window_; }
 
     NativeHandle handle() const override;
@@ -55,7 +57,7 @@ private:
     bool isChild() const;
 
     Application& application_;
-    SaverFormEvents& events_;
+    SaverFormEvents* events_;
     HWND window_ = nullptr;
     WindowCanvas canvas_{nullptr};
     bool leftButtonDown_ = false;

@@ -306,11 +306,19 @@ TEST(Win32SaverForm, PreviewChildFillsItsParentAndEndsWhenTheParentGoes) {
     RECT hostClient{};
     GetClientRect(host, &hostClient);
     Size shown;
+    Pixel drawn = 0;
     runSteps(run.application, {
-        [&] { shown = run.form->clientSize(); },
+        [&] {
+            shown = run.form->clientSize();
+            run.form->canvas().fillRect({5, 5, 9, 9}, 0x00FF80);
+            HDC context = GetDC(window);
+            drawn = pixelFromColorRef(GetPixel(context, 6, 6));
+            ReleaseDC(window, context);
+        },
         [&] { SendMessageW(window, WM_KEYDOWN, VK_SPACE, 0); }, // the preview's events decide; here it closes
     });
     EXPECT_EQ(shown, (Size{hostClient.right, hostClient.bottom}));
+    EXPECT_EQ(drawn, Pixel{0x00FF80});
 
     SaverRun second;
     second.events.previewParent = reinterpret_cast<UINT_PTR>(host);
