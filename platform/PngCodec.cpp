@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "platform/Errors.h"
 #include "platform/ImageFile.h"
@@ -39,20 +40,24 @@ std::uint32_t bigEndian32(const std::uint8_t* at) {
     return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | at[3];
 }
 
-// True when every chunk up to IEND lies within the bytes. The decoder sizes its buffers by
-// the lengths that chunks declare, so a length past the end must never reach it.
-bool chunksFit(std::span<const std::uint8_t> bytes) {
+// The chunks up to IEND, checked to lie within the bytes, since the decoder sizes its
+// buffers by the lengths they declare; nothing when one does not. Empty data chunks carry
+// nothing and the decoder would copy them from a null buffer, so they are left out.
+std::optional<std::vector<std::uint8_t>> checkedChunks(std::span<const std::uint8_t> bytes) {
     constexpr std::size_t kChunkFrame = 12; // length, type and checksum
     constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
+    std::vector<std::uint8_t> kept(bytes.begin(), bytes.begin() + kPngSignature.size());
     std::size_t at = kPngSignature.size();
     while (bytes.size() - at >= kChunkFrame) {
-        const std::uint32_t length = bigEndian32(bytes.data() + at);
-        if (length > kMaxChunkLength || length > bytes.size() - at - kChunkFrame) return false;
-        const bool end = std::memcmp(bytes.data() + at + 4, "IEND", 4) == 0;
+        const std::uint8_t* chunk = bytes.data() + at;
+        const std::uint32_t length = bigEndian32(chunk);
+        if (length > kMaxChunkLength || length > bytes.size() - at - kChunkFrame) return std::nullopt;
+        const bool emptyData = length == 0 && std::memcmp(chunk + 4, "IDAT", 4) == 0;
+        if (!emptyData) kept.insert(kept.end(), chunk, chunk + kChunkFrame + length);
         at += kChunkFrame + length;
-        if (end) return true;
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0) return kept;
     }
-    return false;
+    return std::nullopt;
 }
 
 } // namespace
@@ -62,21 +67,21 @@ bool looksLikePng(std::span<const std::uint8_t> bytes) {
 }
 
 Bitmap decodePng(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX) || !looksLikePng(bytes) || !chunksFit(bytes)) {
-        throw Error(texts::kInvalidBitmap);
-    }
-    const auto length = static_cast<int>(bytes.size());
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX) || !looksLikePng(bytes)) throw Error(texts::kInvalidBitmap);
+    const std::optional<std::vector<std::uint8_t>> png = checkedChunks(bytes);
+    if (!png) throw Error(texts::kInvalidBitmap);
+    const auto length = static_cast<int>(png->size());
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (stbi_info_from_memory(bytes.data(), length, &width, &height, &channels) == 0) throw Error(texts::kInvalidBitmap);
+    if (stbi_info_from_memory(png->data(), length, &width, &height, &channels) == 0) throw Error(texts::kInvalidBitmap);
     const std::int64_t pixelCount = std::int64_t{width} * height;
     if (width < 1 || height < 1 || pixelCount > Bitmap::kMaxPixels || pixelCount > kMaxPixelsPerPngByte * length) {
         throw Error(texts::kInvalidBitmap);
     }
 
     const std::unique_ptr<stbi_uc, void (*)(void*)> rgba(
-        stbi_load_from_memory(bytes.data(), length, &width, &height, &channels, 4), &stbi_image_free);
+        stbi_load_from_memory(png->data(), length, &width, &height, &channels, 4), &stbi_image_free);
     if (!rgba) throw Error(texts::kInvalidBitmap);
     Bitmap bitmap(width, height);
     const stbi_uc* from = rgba.get();

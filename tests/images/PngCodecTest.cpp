@@ -155,5 +155,15 @@ TEST(PngCodecTest, ChunkLongerThanTheFileIsAnInvalidBitmap) {
     EXPECT_EQ(decodePng(good), Bitmap(2, 2, 0x445566));
 }
 
+TEST(PngCodecTest, EmptyDataChunksAreHarmless) {
+    const Bitmap picture(2, 2, 0x445566);
+    Bytes png = encodePng(picture);
+    constexpr std::size_t kDataChunk = 8 + 25;
+    Bytes empty{0, 0, 0, 0, 'I', 'D', 'A', 'T', 0, 0, 0, 0};
+    putBigEndian(empty, 8, crc32(empty.data() + 4, 4));
+    png.insert(png.begin() + kDataChunk, empty.begin(), empty.end());
+    EXPECT_EQ(decodePng(png), picture);
+}
+
 } // namespace
 } // namespace morravix
