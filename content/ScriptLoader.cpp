@@ -32,6 +32,7 @@ constexpr std::string_view kEndInFrameSection = "file ends inside the frame sect
 constexpr std::string_view kEndInScriptSection = "file ends inside the script section";
 constexpr std::string_view kFramesFull = "100 frames reached";
 constexpr std::string_view kStepsFull = "500 steps reached";
+constexpr std::string_view kStripFull = "frame memory limit reached: ";
 constexpr std::string_view kFrameNotFound = "frame file not found: ";
 constexpr std::string_view kNoDash = "step line has no \"-\": ";
 constexpr std::string_view kBadDuration = "duration is not a positive number: ";
@@ -67,6 +68,22 @@ std::string framePatternNote(const std::string& line, std::int32_t pattern, std:
     return text + ", but only " + std::to_string(patternCount) + " frames are loaded";
 }
 
+// Every frame is scaled to the first one's size, so one small compressed bitmap of huge
+// size followed by 99 lines naming a tiny file would ask for gigabytes. After the first
+// frame, frames are added while the strip stays within this many pixels (64 MB of colour:
+// 100 frames of 409 x 409).
+constexpr std::int64_t kMaxStripPixels = std::int64_t{1} << 24;
+
+bool stripHasRoom(const ImageList& strip) {
+    const std::int64_t cell = std::int64_t{strip.width()} * strip.height();
+    return (std::int64_t{strip.count()} + 1) * cell <= kMaxStripPixels;
+}
+
+std::string stripFullNote(const ImageList& strip) {
+    return std::string(notes::kStripFull) + std::to_string(strip.count()) + (strip.count() == 1 ? " frame of " : " frames of ") +
+           std::to_string(strip.width()) + " x " + std::to_string(strip.height());
+}
+
 // Adds a frame at the strip's size: scaled into the frame copy, whose top-left pixel is then
 // the frame's transparent colour. The copy is only made where the sizes differ; an empty
 // frame leaves the copy as the previous frame made it, so that image comes again.
@@ -94,6 +111,10 @@ void readFrames(TextFile& file, const std::string& folder, ScriptData& data, con
         }
         if (data.PatternCount >= kMaxPatterns) {
             sink.add(file.lineNumber(), notes::kFramesFull);
+            return;
+        }
+        if (data.PatternCount > 0 && !stripHasRoom(data.ImageList1)) {
+            if (sink.wanted()) sink.add(file.lineNumber(), stripFullNote(data.ImageList1));
             return;
         }
         const std::string line = file.readLine();

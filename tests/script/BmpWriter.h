@@ -1,5 +1,5 @@
-// Writes small Windows bitmap files for test fixtures: 24-bit, bottom-up, 40-byte info
-// header (or the 12-byte core header), rows padded to 4 bytes.
+// Writes Windows bitmap files for test fixtures: 24-bit, bottom-up, 40-byte info header
+// (or the 12-byte core header), rows padded to 4 bytes; and large one-colour run-length ones.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +76,45 @@ inline std::vector<std::uint8_t> bmpBytes(const RgbImage& image, BmpHeader heade
         }
         for (std::uint32_t pad = static_cast<std::uint32_t>(image.width) * 3; pad < rowSize; ++pad) out.push_back(0);
     }
+    return out;
+}
+
+// A run-length 8-bit bitmap of one colour: every row is a bare end-of-line, so a huge
+// image takes a few bytes per row. Padded after the end mark to one byte per 256 pixels,
+// as a decoder may ask of compressed data before it believes the header.
+inline std::vector<std::uint8_t> uniformRleBmpBytes(std::int32_t width, std::int32_t height, std::uint32_t rgb) {
+    std::vector<std::uint8_t> data;
+    for (std::int32_t y = 0; y < height; ++y) data.insert(data.end(), {0, 0});
+    data.insert(data.end(), {0, 1});
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (data.size() < pixels / 256) data.resize(pixels / 256, 0);
+    const std::uint32_t dataOffset = 14 + 40 + 4;
+    std::vector<std::uint8_t> out;
+    auto put32 = [&](std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    auto put16 = [&](std::uint32_t v) {
+        out.push_back(static_cast<std::uint8_t>(v));
+        out.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    out.push_back('B');
+    out.push_back('M');
+    put32(dataOffset + static_cast<std::uint32_t>(data.size()));
+    put32(0);
+    put32(dataOffset);
+    put32(40);
+    put32(static_cast<std::uint32_t>(width));
+    put32(static_cast<std::uint32_t>(height));
+    put16(1);
+    put16(8);
+    put32(1); // run-length, 8 bits
+    put32(static_cast<std::uint32_t>(data.size()));
+    put32(0);
+    put32(0);
+    put32(1); // one palette entry
+    put32(0);
+    put32(rgb); // B, G, R, 0
+    out.insert(out.end(), data.begin(), data.end());
     return out;
 }
 

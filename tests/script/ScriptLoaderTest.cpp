@@ -211,6 +211,36 @@ TEST_F(ScriptLoader, FiveHundredStepsAtMost) {
     EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(505, "500 steps reached")));
 }
 
+struct StripLimitCase {
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t patterns;
+    const char* note;
+};
+
+class StripLimit : public ScriptLoader, public ::testing::WithParamInterface<StripLimitCase> {};
+
+// Tiny frames scaled to a huge first frame would fill memory; the strip stops at 2^24 pixels.
+TEST_P(StripLimit, EndsTheFrameSection) {
+    const StripLimitCase& c = GetParam();
+    const std::vector<std::uint8_t> huge = test::uniformRleBmpBytes(c.width, c.height, kRed);
+    folder.write("huge.bmp", std::string(huge.begin(), huge.end()));
+    load(crlfLines({"[PtnDef]", "huge.bmp", "walk1.bmp", "walk2.bmp", "walk3.bmp", "[/PtnDef]", "[ScriptDef]", "0-10"}));
+    EXPECT_EQ(data.PatternCount, c.patterns);
+    EXPECT_EQ(data.ImageList1.width(), c.width);
+    EXPECT_EQ(data.ImageList1.height(), c.height);
+    EXPECT_EQ(data.ScriptCount, 1);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(c.patterns + 1, c.note),
+                                              IsNote(0, "file ends inside the script section")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StripLimit,
+                         ::testing::Values(
+                             StripLimitCase{4096, 2049, 1, "frame memory limit reached: 1 frame of 4096 x 2049"},
+                             StripLimitCase{4096, 2048, 2, "frame memory limit reached: 2 frames of 4096 x 2048"},
+                             // The first frame alone may be larger: it is loaded, and no more.
+                             StripLimitCase{4097, 4096, 1, "frame memory limit reached: 1 frame of 4097 x 4096"}));
+
 TEST_F(ScriptLoader, ScriptMarkerInFrameSectionEndsIt) {
     load(crlfLines({"[PtnDef]", "walk1.bmp", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
     EXPECT_EQ(data.PatternCount, 1);
