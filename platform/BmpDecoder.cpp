@@ -1,8 +1,10 @@
 // Windows bitmap files from bytes: every size is checked, with 64-bit arithmetic, against
 // the limits and against the bytes at hand before anything is allocated or read.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <limits>
+#include <vector>
 
 #include "platform/Errors.h"
 #include "platform/ImageFile.h"
@@ -140,7 +142,7 @@ Header readHeader(const Bytes& bytes) {
     std::size_t afterHeader = info + headerSize;
     header.masks = defaultMasks(header.bitCount);
     if (header.compression == kBitFields) {
-        std::size_t masksAt = info + kInfoHeaderSize;
+        const std::size_t masksAt = info + kInfoHeaderSize;
         if (headerSize == kInfoHeaderSize) {
             // The three masks follow the short header.
             if (!bytes.has(afterHeader, 12)) streamReadError();

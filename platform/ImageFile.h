@@ -11,11 +11,15 @@ namespace morravix {
 
 // A Windows bitmap file (the "BM" file header and an info header of 12, 40, 108 or 124
 // bytes). Empty input is a 0 x 0 bitmap; 1 to 13 bytes raise "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
-// anything else that is not such a bitmap raises "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です", and pixel
-// data shorter than its header needs raises "ｽﾄﾘｰﾑからの読み込みｴﾗｰ".
+// anything else that is not such a bitmap (more than Bitmap::kMaxPixels pixels among it)
+// raises "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です", and pixel data shorter than its header needs raises
+// "ｽﾄﾘｰﾑからの読み込みｴﾗｰ"; so does run-length data too short to stand for its picture
+// (more than 1024 pixels a byte). Palette indices past the palette read as black.
 Bitmap decodeBmp(std::span<const std::uint8_t> bytes);
 
-// A PNG file, under the same size limits; pixels of alpha 0 carry kTransparentMark.
+// A PNG file, under the same size limits, and never with more pixels than its bytes can
+// inflate to; pixels of alpha 0 carry kTransparentMark. Failures raise
+// "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です".
 Bitmap decodePng(std::span<const std::uint8_t> bytes);
 
 // True when the bytes start with the PNG signature.
@@ -24,8 +28,9 @@ bool looksLikePng(std::span<const std::uint8_t> bytes);
 // Decodes PNG or BMP by its signature (BMP rules for anything that is not PNG).
 Bitmap decodeImage(std::span<const std::uint8_t> bytes);
 
-// Loads a frame file. A file that exists but cannot be read raises
-// "ﾌｧｲﾙ %s は開けません" with the path; then decodeImage's errors.
+// Loads a frame file. A missing file, a folder, or a file that cannot be read raises
+// "ﾌｧｲﾙ %s は開けません" with the path; a file too large to be a frame raises
+// "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です" before it is read; then decodeImage's errors.
 Bitmap loadImageFile(const std::string& path);
 
 // Encodes a bitmap as PNG; pixels with kTransparentMark become alpha 0, all others opaque.
