@@ -9,6 +9,10 @@
 #include "TempFolder.h"
 #include "platform/Errors.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 namespace morravix {
 namespace {
 
@@ -120,6 +124,23 @@ TEST(TextFileTest, OpenFailuresGiveTheRuntimeCodes) {
         EXPECT_EQ(ioCodeOf([&] { file.open(c.path); }), c.code);
     }
 }
+
+#ifndef _WIN32
+// The process may open no more files: the runtime's "too many open files".
+TEST(TextFileTest, NoFreeFileHandleGivesCode4) {
+    const TempFolder folder;
+    const std::string path = folder.write("x.txt", "x");
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit none = saved;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+    TextFile file;
+    const int code = ioCodeOf([&] { file.open(path); });
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+    EXPECT_EQ(code, 4);
+}
+#endif
 
 TEST(TextFileTest, UseWithoutAnOpenFileIsAnIoError) {
     const TempFolder folder;
