@@ -1,14 +1,16 @@
 // Looks at the system from outside the saver, for run-case:
 //   probe saver-running            prints 1 or 0 (SPI_GETSCREENSAVERRUNNING)
-//   probe controls <class> [title] prints the visible top-level window of that class and its
-//                                  child controls, one per line:
+//   probe controls <class>         prints each visible top-level window of that class and
+//                                  its child controls, one per line:
 //                                  class <TAB> text <TAB> state <TAB> left top right bottom
 //                                  (state: a scroll bar's position, a button's check state;
-//                                  the window's own line gives its client area on the screen)
+//                                  the window's own line, class "window", gives whether it
+//                                  takes input and its client area on the screen)
 // Texts are UTF-8. Exit code 1 when the window is not there.
 #include <windows.h>
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -47,19 +49,20 @@ std::string rectText(const RECT& rect) {
            std::to_string(rect.bottom);
 }
 
-struct Search {
-    std::wstring className;
-    std::wstring title;
-    bool anyTitle = true;
-    HWND found = nullptr;
-};
+BOOL CALLBACK printChild(HWND child, LPARAM);
 
-BOOL CALLBACK matchTopLevel(HWND window, LPARAM parameter) {
-    auto* search = reinterpret_cast<Search*>(parameter);
-    if (!IsWindowVisible(window) || className(window) != search->className) return TRUE;
-    if (!search->anyTitle && windowText(window) != search->title) return TRUE;
-    search->found = window;
-    return FALSE;
+// Every visible top-level window of the class, each followed by its controls.
+BOOL CALLBACK printTopLevel(HWND window, LPARAM parameter) {
+    auto* search = reinterpret_cast<std::pair<std::wstring, int>*>(parameter);
+    if (!IsWindowVisible(window) || className(window) != search->first) return TRUE;
+    ++search->second;
+    RECT client;
+    GetClientRect(window, &client);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+    print("window\t" + utf8(windowText(window)) + "\t" + (IsWindowEnabled(window) ? "1" : "0") + "\t" +
+          rectText(client) + "\n");
+    EnumChildWindows(window, &printChild, 0);
+    return TRUE;
 }
 
 BOOL CALLBACK printChild(HWND child, LPARAM) {
@@ -87,21 +90,10 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"controls" && argc > 2) {
-        Search search;
-        search.className = argv[2];
-        if (argc > 3) {
-            search.title = argv[3];
-            search.anyTitle = false;
-        }
-        EnumWindows(&matchTopLevel, reinterpret_cast<LPARAM>(&search));
-        if (!search.found) return 1;
-        RECT client;
-        GetClientRect(search.found, &client);
-        MapWindowPoints(search.found, nullptr, reinterpret_cast<POINT*>(&client), 2);
-        print("window\t" + utf8(windowText(search.found)) + "\t0\t" + rectText(client) + "\n");
-        EnumChildWindows(search.found, &printChild, 0);
-        return 0;
+        std::pair<std::wstring, int> search{argv[2], 0};
+        EnumWindows(&printTopLevel, reinterpret_cast<LPARAM>(&search));
+        return search.second > 0 ? 0 : 1;
     }
-    print("usage: probe saver-running | probe controls <class> [title]\n");
+    print("usage: probe saver-running | probe controls <class>\n");
     return 2;
 }
