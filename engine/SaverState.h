@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "content/Script.h"
+#include "engine/SpotShape.h"
 #include "engine/Sprite.h"
 #include "platform/Bitmap.h"
 #include "platform/Random.h"
@@ -31,9 +32,9 @@ struct SaverState {
     Random random;
 
     // Working bitmaps of the draw, kept so that a tick allocates nothing: the off-screen
-    // bitmap, and the Type-A spot (black square, white disc) for the current frame size.
+    // bitmap, and the Type-A spot for the current frame size.
     Bitmap scratch;
-    Bitmap spot;
+    SpotShape spot;
 };
 
 } // namespace morravix

@@ -1,4 +1,5 @@
 // The tick, the drawing of one figure, and the background.
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/Diagonal.h"
@@ -7,17 +8,6 @@
 namespace morravix {
 
 namespace {
-
-// The Type-A square before the snapshot goes in: black, with a white disc whose box is
-// (2, 2)-(d, d). It depends on the frame size only, so it is made once per size.
-const Bitmap& spotFor(SaverState& state, std::int32_t d) {
-    const std::int32_t side = d + 4;
-    if (state.spot.width() != side || state.spot.height() != side) {
-        state.spot = Bitmap(side, side, kBlack);
-        state.spot.ellipse({2, 2, d, d}, kWhite, kWhite);
-    }
-    return state.spot;
-}
 
 // Makes `bitmap` a black width x height bitmap, reusing its memory when the size is right.
 // Only pixels that the following copy leaves alone need the black.
@@ -31,6 +21,27 @@ void prepare(Bitmap& bitmap, std::int32_t width, std::int32_t height, bool copyC
 
 bool inside(const Bitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     return x >= 0 && y >= 0 && std::int64_t{x} + width <= bitmap.width() && std::int64_t{y} + height <= bitmap.height();
+}
+
+// B := the spot's square AND the snapshot's square at (x, y). Where the snapshot covers
+// the whole square, that is its disc rows copied between black: white keeps every screen
+// pixel as it is (their top byte is 0). Elsewhere the platform's clipped SRCAND does it.
+void combineSpot(Bitmap& b, const SpotShape& spot, const Bitmap& desktop, std::int32_t x, std::int32_t y) {
+    const std::int32_t side = spot.square.width();
+    if (!inside(desktop, x, y, side, side)) {
+        b = spot.square;
+        b.blockTransfer(0, 0, side, side, desktop, x, y, RasterOp::SrcAnd);
+        return;
+    }
+    if (b.width() != side || b.height() != side) b.setSize(side, side);
+    for (std::int32_t row = 0; row < side; ++row) {
+        const SpotShape::RowSpan span = spot.rows[static_cast<std::size_t>(row)];
+        Pixel* out = b.row(row);
+        const Pixel* from = desktop.row(y + row) + x;
+        std::fill(out, out + span.begin, kBlack);
+        std::copy(from + span.begin, from + span.end, out + span.begin);
+        std::fill(out + span.end, out + side, kBlack);
+    }
 }
 
 } // namespace
@@ -50,10 +61,9 @@ void DrawSprite(SaverState& state, std::int32_t index, EngineIo io) {
     Bitmap& b = state.scratch;
 
     if (state.DspMode == 0) {
-        const std::int32_t d = diagonal.rounded();
-        const std::int32_t side = d + 4;
-        b = spotFor(state, d);
-        b.blockTransfer(0, 0, side, side, state.DesktopImage, x, y, RasterOp::SrcAnd);
+        const std::int32_t side = diagonal.rounded() + 4;
+        state.spot.prepare(diagonal.rounded());
+        combineSpot(b, state.spot, state.DesktopImage, x, y);
         if (script.ScriptCount > 0) {
             frames.draw(b, script.Script[sprite.Step].Pattern, (side - frames.width()) / 2,
                         (side - frames.height()) / 2);

@@ -4,7 +4,7 @@ namespace morravix::testing {
 namespace {
 
 // What one Type-A draw puts at (x, y): the disc of the snapshot in a black square, the
-// frame centred at `frameAt`.
+// frame centred at `frameAt`. Where the snapshot ends, the disc stays white.
 Bitmap expectedSpot(const Bitmap& desktop, std::int32_t x, std::int32_t y, std::int32_t d, Size frame,
                     std::optional<std::pair<std::int32_t, std::int32_t>> frameAt) {
     const std::int32_t side = d + 4;
@@ -13,7 +13,8 @@ Bitmap expectedSpot(const Bitmap& desktop, std::int32_t x, std::int32_t y, std::
     Bitmap spot(side, side);
     for (std::int32_t j = 0; j < side; ++j) {
         for (std::int32_t i = 0; i < side; ++i) {
-            Pixel value = disc.pixel(i, j) == kWhite ? desktop.pixel(x + i, y + j) : kBlack;
+            const Pixel under = desktop.pixel(x + i, y + j);
+            Pixel value = disc.pixel(i, j) == kWhite ? (under == kInvalidPixel ? kWhite : under) : kBlack;
             if (frameAt && frameOpaque(i - frameAt->first, j - frameAt->second, frame.width, frame.height)) {
                 value = kFrameColour;
             }
@@ -84,6 +85,22 @@ TEST_P(TypeASpot, DiscOfSnapshotWithFrameCentredInBlackSquare) {
 
 INSTANTIATE_TEST_SUITE_P(Engine, TypeASpot,
                          ::testing::Values(SpotCase{30, 40, 50, 12, 7}, SpotCase{3, 4, 5, 3, 2}));
+
+// A window larger than the snapshot: the square reaches past the snapshot's corner.
+TEST(Draw, TypeASpotPastTheSnapshotEdgeKeepsTheDisc) {
+    SaverState state;
+    giveFrames(state, 30, 40);
+    state.DesktopImage = positionedDesktop(80, 70);
+    addSprite(state, 60, 50, 1, 0);
+    headless::HeadlessSystem system;
+    TestWindow window(200, 150);
+
+    const Placed at = drawOnce(state, window, system);
+
+    const Bitmap spot = expectedSpot(state.DesktopImage, at.x, at.y, 50, {30, 40}, std::pair{12, 7});
+    EXPECT_EQ(window.client(), windowWith(window.clientSize(), spot, at.x, at.y));
+    EXPECT_EQ(window.client().pixel(at.x + 45, at.y + 26), kWhite);
+}
 
 TEST(Draw, TypeAMarginStaysBlackUnderAWhiteDesktop) {
     SaverState state;

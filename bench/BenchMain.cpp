@@ -1,0 +1,50 @@
+// Runs the benchmarks, then prints one "RATIO <name> <value>" line per registered ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "bench/BenchRatio.h"
+
+namespace morravix::bench {
+
+std::vector<Ratio>& ratios() {
+    static std::vector<Ratio> registered;
+    return registered;
+}
+
+namespace {
+
+// The console output as usual, keeping each benchmark's CPU time per iteration.
+class RecordingReporter final : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> cpuTimes;
+};
+
+} // namespace
+} // namespace morravix::bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    morravix::bench::RecordingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    for (const morravix::bench::Ratio& ratio : morravix::bench::ratios()) {
+        const auto measured = reporter.cpuTimes.find(ratio.measured);
+        const auto baseline = reporter.cpuTimes.find(ratio.baseline);
+        // A filtered run may leave out either side; then the ratio is not known.
+        if (measured == reporter.cpuTimes.end() || baseline == reporter.cpuTimes.end() || baseline->second <= 0) continue;
+        std::printf("RATIO %s %.3f\n", ratio.name.c_str(), measured->second / baseline->second);
+    }
+    return 0;
+}

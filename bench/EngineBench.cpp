@@ -1,0 +1,135 @@
+// One tick of the animation against the least it could cost: copying once the pixels the
+// tick puts on the screen (every figure's square). Frames 64 x 64, a 1920 x 1080 window.
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchRatio.h"
+#include "engine/Engine.h"
+#include "platform/headless/BitmapCanvas.h"
+#include "platform/headless/HeadlessSystem.h"
+
+namespace {
+
+using namespace morravix;
+
+constexpr std::int32_t kScreenWidth = 1920;
+constexpr std::int32_t kScreenHeight = 1080;
+constexpr std::int32_t kFrameSide = 64;
+constexpr Pixel kKey = 0xFF00FF;
+
+class BenchWindow final : public SaverForm {
+public:
+    BenchWindow() : client_(kScreenWidth, kScreenHeight) {}
+    NativeHandle handle() const override { return 1; }
+    Size clientSize() const override { return {client_.width(), client_.height()}; }
+    Canvas& canvas() override { return canvas_; }
+    void setBounds(std::int32_t, std::int32_t, std::int32_t, std::int32_t) override {}
+    void close() override {}
+    Bitmap& client() { return client_; }
+
+private:
+    Bitmap client_;
+    headless::BitmapCanvas canvas_{client_};
+};
+
+Bitmap texturedDesktop() {
+    Bitmap desktop(kScreenWidth, kScreenHeight);
+    for (std::int32_t y = 0; y < kScreenHeight; ++y) {
+        Pixel* row = desktop.row(y);
+        for (std::int32_t x = 0; x < kScreenWidth; ++x) row[x] = static_cast<Pixel>((x * 2654435761u) ^ (y * 40503u)) & 0xFFFFFF;
+    }
+    return desktop;
+}
+
+// A figure of four frames, each a disc of colour on a keyed background.
+void giveFigureFrames(SaverState& state) {
+    ImageList& frames = state.script.ImageList1;
+    frames.reset(kFrameSide, kFrameSide);
+    for (std::int32_t f = 0; f < 4; ++f) {
+        Bitmap frame(kFrameSide, kFrameSide, kKey);
+        frame.ellipse({4 + f, 4, 60 - f, 60}, 0x000000, 0x204080 + static_cast<Pixel>(f) * 0x101010);
+        frames.addMasked(frame, kKey);
+        state.script.Script[f + 1] = {f, 80};
+    }
+    state.script.PatternCount = 4;
+    state.script.ScriptCount = 4;
+}
+
+// `count` figures on a grid, far enough apart to fit the screen.
+void placeFigures(SaverState& state, std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        Sprite& sprite = state.Sprites[i + 1];
+        sprite.X = static_cast<Single>(40 + (i % 10) * 180);
+        sprite.Y = static_cast<Single>(40 + (i / 10) * 190);
+        sprite.DX = 0.6f;
+        sprite.DY = 0.8f;
+        sprite.Step = 1 + i % 4;
+    }
+    state.SpriteCount = count;
+    state.MorravixCnt = count;
+}
+
+struct Scene {
+    headless::HeadlessSystem system;
+    BenchWindow window;
+    SaverState state;
+
+    Scene(std::int32_t figures, std::int32_t dspMode) {
+        state.DesktopImage = texturedDesktop();
+        state.DspMode = dspMode;
+        giveFigureFrames(state);
+        placeFigures(state, figures);
+    }
+};
+
+void tick(benchmark::State& bench, std::int32_t dspMode) {
+    Scene scene(static_cast<std::int32_t>(bench.range(0)), dspMode);
+    for (auto _ : bench) {
+        scene.system.advanceClock(20);
+        IdleCall call;
+        AppIdle(scene.state, {scene.system, scene.window}, call);
+        benchmark::DoNotOptimize(scene.window.client().row(0));
+        benchmark::ClobberMemory();
+    }
+}
+
+// Copies each figure's square once from the desktop to the window, as a plain blit would.
+void copySquares(benchmark::State& bench, std::int32_t side) {
+    Scene scene(static_cast<std::int32_t>(bench.range(0)), 0);
+    for (auto _ : bench) {
+        for (std::int32_t i = 1; i <= scene.state.SpriteCount; ++i) {
+            const Sprite& sprite = scene.state.Sprites[i];
+            const auto x = static_cast<std::int32_t>(sprite.X);
+            const auto y = static_cast<std::int32_t>(sprite.Y);
+            scene.window.client().blockTransfer(x, y, side, side, scene.state.DesktopImage, x, y, RasterOp::SrcCopy);
+        }
+        benchmark::DoNotOptimize(scene.window.client().row(0));
+        benchmark::ClobberMemory();
+    }
+}
+
+// The Type-A square: the rounded diagonal of 64 x 64 (91) plus 4.
+constexpr std::int32_t kTypeASide = 95;
+
+void BM_TickTypeA(benchmark::State& bench) { tick(bench, 0); }
+void BM_TickTypeB(benchmark::State& bench) { tick(bench, 1); }
+void BM_CopySquaresTypeA(benchmark::State& bench) { copySquares(bench, kTypeASide); }
+void BM_CopySquaresTypeB(benchmark::State& bench) { copySquares(bench, kFrameSide); }
+
+BENCHMARK(BM_TickTypeA)->Arg(5)->Arg(50);
+BENCHMARK(BM_TickTypeB)->Arg(5)->Arg(50);
+BENCHMARK(BM_CopySquaresTypeA)->Arg(5)->Arg(50);
+BENCHMARK(BM_CopySquaresTypeB)->Arg(5)->Arg(50);
+
+void BM_MoveSprite50(benchmark::State& bench) {
+    Scene scene(50, 0);
+    for (auto _ : bench) {
+        for (std::int32_t i = 1; i <= 50; ++i) MoveSprite(scene.state, i, {scene.system, scene.window});
+        benchmark::DoNotOptimize(scene.state.Sprites[50].X);
+    }
+}
+BENCHMARK(BM_MoveSprite50);
+
+MORRAVIX_BENCH_RATIO(typeA_50, "BM_TickTypeA/50", "BM_CopySquaresTypeA/50");
+MORRAVIX_BENCH_RATIO(typeB_50, "BM_TickTypeB/50", "BM_CopySquaresTypeB/50");
+
+} // namespace
