@@ -5,7 +5,7 @@
 //   host X Y W H                 maps a window, prints its id, keeps it until stdin closes
 //   saver-timeout SECONDS        the server's screen-saver timeout
 //   saver-state                  "on", "off" or "disabled"
-//   windows CLASS                ids of the root's children of that class, one a line
+//   windows CLASS                ids of the root's mapped children of that class, one a line
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
@@ -83,6 +83,8 @@ int listWindows(Display* display, const char* wantedClass) {
     unsigned count = 0;
     XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
     for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
         XClassHint hint{};
         if (XGetClassHint(display, children[i], &hint) == 0) continue;
         if (hint.res_class != nullptr && std::strcmp(hint.res_class, wantedClass) == 0) std::cout << children[i] << "\n";

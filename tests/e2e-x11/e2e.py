@@ -1,0 +1,362 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Linux saver: the real executable on a private Xvfb, driven with
+xdotool (XTEST) from outside, judged by exit codes, the server's own screen-saver state and
+screenshots of the root window.
+
+    e2e.py CASE --saver PATH --helper PATH --samples DIR --out DIR
+
+Each case gets its own X server and its own folder with a copy of the executable and its
+settings file beside it, so nothing of the user's build is touched. Every process started
+here is ended before the case returns.
+"""
+
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zlib
+
+SCREEN = (640, 480)
+SAVER_CLASS = "TDesktopWindow"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def write_png(path, width, height, rgb):
+    """A PNG of 8-bit RGB rows, so a screenshot can be looked at."""
+    rows = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        out.write(chunk(b"IDAT", zlib.compress(rows, 6)))
+        out.write(chunk(b"IEND", b""))
+
+
+def parse_ppm(data):
+    """(width, height, rgb bytes) of a binary PPM with maximum 255."""
+    fields = []
+    position = 0
+    while len(fields) < 4:
+        while data[position:position + 1].isspace():
+            position += 1
+        if data[position:position + 1] == b"#":
+            position = data.index(b"\n", position) + 1
+            continue
+        end = position
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[position:end])
+        position = end
+    check(fields[0] == b"P6" and fields[3] == b"255", "screenshot is not an 8-bit PPM")
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[position + 1:position + 1 + width * height * 3]
+    check(len(pixels) == width * height * 3, "screenshot is cut short")
+    return width, height, pixels
+
+
+class Session:
+    """One Xvfb, one folder, the processes started on them."""
+
+    def __init__(self, options, name):
+        self.options = options
+        self.name = name
+        self.processes = []
+        self.folder = tempfile.mkdtemp(prefix="morravix-e2e-")
+        self.saver = os.path.join(self.folder, "morravix")
+        shutil.copy2(options.saver, self.saver)
+        os.makedirs(options.out, exist_ok=True)
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
+             "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        check(number, "Xvfb did not start")
+        self.env = dict(os.environ, DISPLAY=":" + number, XDG_CONFIG_HOME=self.folder)
+        self.env.pop("XSCREENSAVER_WINDOW", None)
+
+    def close(self):
+        for process in self.processes + [self.server]:
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    # Settings and programs.
+
+    def write_settings(self, **values):
+        settings = {"Speed": 10, "MorravixCnt": 5, "DspMode": 0, "StopOnKey": 1, "StopOnMouseMove": 1,
+                    "StopOnMouseClick": 1, "Script": sample_script(self.options.samples)}
+        settings.update(values)
+        with open(self.saver + ".ini", "w", encoding="utf-8") as ini:
+            ini.write("[Morravix]\n")
+            for key, value in settings.items():
+                ini.write("%s=%s\n" % (key, value))
+
+    def start(self, *arguments, stdin=None):
+        process = subprocess.Popen([self.saver, *arguments], env=self.env, stdin=stdin,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.processes.append(process)
+        return process
+
+    def run(self, *command, timeout=10):
+        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=timeout, check=True).stdout
+
+    def helper(self, *arguments):
+        return self.run(self.options.helper, *arguments)
+
+    def xdotool(self, *arguments):
+        self.run("xdotool", *arguments)
+
+    # Observations.
+
+    def saver_windows(self):
+        return self.helper("windows", SAVER_CLASS).split()
+
+    def wait_for_saver(self, process, timeout=10):
+        """Until the saver's window is mapped; then a moment for its grabs."""
+        deadline = time.monotonic() + timeout
+        while not self.saver_windows():
+            if process.poll() is not None:
+                raise Failure("the saver ended (%s) before it showed: %s"
+                              % (process.returncode, process.stderr.read().decode(errors="replace")))
+            check(time.monotonic() < deadline, "the saver window never showed")
+            time.sleep(0.05)
+        time.sleep(0.5)
+
+    def server_saver_state(self):
+        return self.helper("saver-state").strip()
+
+    def screenshot(self, label, window="root"):
+        data = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=self.env, capture_output=True,
+                              timeout=30, check=True).stdout
+        width, height, pixels = parse_ppm(data)
+        write_png(os.path.join(self.options.out, "%s-%s.png" % (self.name, label)), width, height, pixels)
+        return width, height, pixels
+
+
+def sample_script(samples):
+    """The first bundled sample, samples/<name>/<name>.mvs."""
+    for name in sorted(os.listdir(samples)):
+        script = os.path.join(samples, name, name + ".mvs")
+        if os.path.isfile(script):
+            return script
+    raise Failure("no sample script under " + samples)
+
+
+def ends_with(process, code, timeout=5):
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        raise Failure("the saver is still running") from None
+    check(process.returncode == code, "exit code %s, expected %s; stderr: %s"
+          % (process.returncode, code, process.stderr.read().decode(errors="replace")))
+
+
+def keeps_running(process, seconds=1.0):
+    time.sleep(seconds)
+    check(process.poll() is None, "the saver ended (exit code %s)" % process.returncode)
+
+
+def pointer_moves(session, count, start=0):
+    """count moves to fresh places: every one is a motion event."""
+    for i in range(start, start + count):
+        session.xdotool("mousemove", str(100 + (i % 2) * 40 + i), str(100 + i))
+        time.sleep(0.05)
+
+
+def compare(desktop, shot):
+    """Counts of screen pixels that are black, that are the desktop's own, and the rest."""
+    black = same = 0
+    total = len(shot) // 3
+    for i in range(0, len(shot), 3):
+        pixel = shot[i:i + 3]
+        if pixel == b"\0\0\0":
+            black += 1
+        elif pixel == desktop[i:i + 3]:
+            same += 1
+    return black, same, total - black - same
+
+
+# The cases.
+
+def case_key_ends_and_server_saver_returns(session):
+    session.write_settings()
+    session.helper("saver-timeout", "2")
+    saver = session.start("/s")
+    session.wait_for_saver(saver)
+    time.sleep(3)  # longer than the server's own timeout
+    check(session.server_saver_state() == "off", "the server's screen saver came on over ours")
+    session.xdotool("key", "a")
+    ends_with(saver, 0)
+    check(not session.saver_windows(), "the saver window is still there")
+    time.sleep(3.5)
+    check(session.server_saver_state() == "on", "the server's screen saver stays off after the saver ended")
+
+
+def case_sigterm_restores(session):
+    session.write_settings()
+    session.helper("saver-timeout", "2")
+    saver = session.start("-s")
+    session.wait_for_saver(saver)
+    saver.terminate()
+    ends_with(saver, 0)
+    time.sleep(3.5)
+    check(session.server_saver_state() == "on", "the server's screen saver stays off after SIGTERM")
+
+
+def case_mouse_moves_and_clicks(session):
+    session.write_settings(StopOnKey=0)
+    saver = session.start("/s")
+    session.wait_for_saver(saver)
+    pointer_moves(session, 10)
+    keeps_running(saver)
+    pointer_moves(session, 1, start=10)
+    ends_with(saver, 0)
+
+    saver = session.start("/s")
+    session.wait_for_saver(saver)
+    session.xdotool("click", "3")
+    session.xdotool("click", "2")
+    session.xdotool("key", "a")  # StopOnKey is off
+    keeps_running(saver)
+    session.xdotool("click", "1")
+    ends_with(saver, 0)
+
+
+def case_second_instance(session):
+    session.write_settings()
+    first = session.start("/s")
+    session.wait_for_saver(first)
+    for arguments in (["/s"], ["/c"], [], ["/p", "12345"]):
+        started = time.monotonic()
+        second = session.start(*arguments)
+        ends_with(second, 0, timeout=5)
+        check(time.monotonic() - started < 5, "the second instance lingered")
+    check(len(session.saver_windows()) == 1, "a second saver window showed")
+    keeps_running(first, 0.2)
+    session.xdotool("key", "a")
+    ends_with(first, 0)
+
+
+def case_preview(session):
+    session.write_settings()
+    session.helper("pattern", *map(str, SCREEN))
+    _, _, desktop = session.screenshot("desktop")
+    left, top, width, height = 100, 80, 240, 180
+    host = subprocess.Popen(
+        [session.options.helper, "host", str(left), str(top), str(width), str(height)], env=session.env,
+        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    session.processes.append(host)
+    host_id = host.stdout.readline().strip()
+    check(host_id.isdigit(), "the helper made no host window")
+    _, _, before = session.screenshot("host")
+
+    saver = session.start("/p", host_id)
+    time.sleep(2)
+    check(saver.poll() is None, "the preview ended early")
+    check(not session.saver_windows(), "the preview made a top-level saver window")
+    _, _, shot = session.screenshot("running")
+    inside_changed = outside_changed = 0
+    for y in range(SCREEN[1]):
+        for x in range(SCREEN[0]):
+            i = (y * SCREEN[0] + x) * 3
+            changed = shot[i:i + 3] != before[i:i + 3]
+            if left <= x < left + width and top <= y < top + height:
+                inside_changed += changed
+            else:
+                outside_changed += changed
+    check(inside_changed > width * height // 2, "the preview did not draw inside its host (%d)" % inside_changed)
+    check(outside_changed == 0, "the preview drew outside its host (%d pixels)" % outside_changed)
+    check(desktop != shot, "nothing changed on the screen")
+
+    # No input ends a preview.
+    session.xdotool("mousemove", str(left + 20), str(top + 20))
+    pointer_moves(session, 11)
+    session.xdotool("mousemove", str(left + 20), str(top + 20), "click", "1")
+    session.xdotool("key", "a")
+    keeps_running(saver)
+
+    host.stdin.close()  # the helper destroys its window
+    host.wait(5)
+    ends_with(saver, 0)
+
+
+def mode_screenshot(session, mode, label):
+    session.write_settings(DspMode=mode)
+    session.helper("pattern", *map(str, SCREEN))
+    _, _, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    session.wait_for_saver(saver)
+    time.sleep(3)  # all five figures are out by now
+    _, _, shot = session.screenshot(label)
+    session.xdotool("key", "a")
+    ends_with(saver, 0)
+    return compare(desktop, shot)
+
+
+def case_type_a(session):
+    black, same, other = mode_screenshot(session, 0, "type-a")
+    total = black + same + other
+    # Five discs about the frames' diagonal wide, all else black.
+    check(same > 2000, "no desktop pixels in discs (%d)" % same)
+    check(black > total * 0.8, "the screen is not black outside the discs (%d of %d)" % (black, total))
+    check(same + other < 5 * 100 * 100, "more than five discs' worth drawn (%d)" % (same + other))
+    check(other < same, "the discs do not show the desktop (%d other, %d desktop)" % (other, same))
+
+
+def case_type_b(session):
+    black, same, other = mode_screenshot(session, 1, "type-b")
+    total = black + same + other
+    check(same > total * 0.9, "the desktop is not shown (%d of %d)" % (same, total))
+    check(other > 200, "no frames over the desktop (%d)" % other)
+    check(other < 5 * 100 * 100, "more than five figures' worth drawn (%d)" % other)
+
+
+CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--saver", required=True)
+    parser.add_argument("--helper", required=True)
+    parser.add_argument("--samples", required=True)
+    parser.add_argument("--out", required=True)
+    options = parser.parse_args()
+    session = Session(options, options.case)
+    try:
+        CASES[options.case](session)
+    except (Failure, subprocess.SubprocessError) as failure:
+        print("FAIL %s: %s" % (options.case, failure))
+        return 1
+    finally:
+        session.close()
+    print("PASS " + options.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
