@@ -22,7 +22,7 @@ void ImageList::addMasked(const Bitmap& image, Pixel transparent) {
 void ImageList::addMasked(Bitmap&& image, Pixel transparent) {
     assert(image.width() == width_ && image.height() == height_);
     const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    Image added{std::move(image), std::vector<std::uint8_t>(size)};
+    Image added{std::move(image), std::vector<std::uint8_t>(size), {}, {}};
     // One flat pass without branches, so that it vectorises.
     Pixel* colours = added.colours.row(0);
     std::uint8_t* opaque = added.opaque.data();
@@ -32,6 +32,21 @@ void ImageList::addMasked(Bitmap&& image, Pixel transparent) {
         colours[i] = pixel & ~kTransparentMark;
         opaque[i] = static_cast<std::uint8_t>(!clear);
     }
+    added.rowStart.reserve(static_cast<std::size_t>(height_) + 1);
+    for (std::int32_t y = 0; y < height_; ++y) {
+        added.rowStart.push_back(static_cast<std::uint32_t>(added.runs.size()));
+        const std::uint8_t* line = opaque + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+        for (std::int32_t x = 0; x < width_;) {
+            if (line[x] == 0) {
+                ++x;
+                continue;
+            }
+            const std::int32_t begin = x;
+            while (x < width_ && line[x] != 0) ++x;
+            added.runs.push_back({begin, x});
+        }
+    }
+    added.rowStart.push_back(static_cast<std::uint32_t>(added.runs.size()));
     images_.push_back(std::move(added));
 }
 
@@ -45,10 +60,12 @@ void ImageList::draw(Bitmap& target, std::int32_t index, std::int32_t x, std::in
     for (std::int64_t row = fromY; row < toY; ++row) {
         const auto imageRow = static_cast<std::int32_t>(row);
         const Pixel* colours = image.colours.row(imageRow);
-        const std::uint8_t* opaque = image.opaque.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
         Pixel* out = target.row(static_cast<std::int32_t>(y + row));
-        for (std::int64_t column = fromX; column < toX; ++column) {
-            if (opaque[column] != 0) out[x + column] = colours[column];
+        const std::uint32_t last = image.rowStart[static_cast<std::size_t>(row) + 1];
+        for (std::uint32_t run = image.rowStart[static_cast<std::size_t>(row)]; run < last; ++run) {
+            const std::int64_t begin = std::max<std::int64_t>(image.runs[run].begin, fromX);
+            const std::int64_t end = std::min<std::int64_t>(image.runs[run].end, toX);
+            if (begin < end) std::copy(colours + begin, colours + end, out + (x + begin));
         }
     }
 }

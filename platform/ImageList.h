@@ -35,9 +35,19 @@ public:
     Bitmap imageWithMask(std::int32_t index) const;
 
 private:
+    // The opaque columns [begin, end) of one row.
+    struct Run {
+        std::int32_t begin;
+        std::int32_t end;
+    };
+
     struct Image {
         Bitmap colours;                    // screen pixels (top byte 0)
         std::vector<std::uint8_t> opaque;  // 1 where the image covers the target
+        // The opaque runs row after row: row y's are runs[rowStart[y]] up to runs[rowStart[y + 1]],
+        // so drawing copies whole runs instead of testing every pixel.
+        std::vector<Run> runs;
+        std::vector<std::uint32_t> rowStart;
     };
 
     std::int32_t width_ = 64;
