@@ -65,20 +65,48 @@ void Bitmap::ellipse(const Rect& box, Pixel pen, Pixel brush) {
     const long double h2 = static_cast<long double>(boxHeight) * boxHeight;
     const std::int64_t sumX = std::int64_t{box.left} + box.right;
     const std::int64_t sumY = std::int64_t{box.top} + box.bottom;
-    auto inside = [&](std::int64_t x, std::int64_t y) {
-        if (x < box.left || x >= box.right || y < box.top || y >= box.bottom) return false;
-        const long double dx = static_cast<long double>(2 * x + 1 - sumX);
-        const long double dy = static_cast<long double>(2 * y + 1 - sumY);
-        return dx * dx * h2 + dy * dy * w2 <= w2 * h2;
+    const std::int64_t middle = box.left + (boxWidth - 1) / 2; // the widest column of a row
+
+    // The inside columns [first, last] of row y: one run, mirrored about the centre.
+    struct Columns {
+        std::int64_t first = 1;
+        std::int64_t last = 0;
+        bool covers(std::int64_t x) const { return x >= first && x <= last; }
     };
+    auto columnsOf = [&](std::int64_t y) {
+        Columns columns;
+        if (y < box.top || y >= box.bottom) return columns;
+        const long double dy = static_cast<long double>(2 * y + 1 - sumY);
+        auto inside = [&](std::int64_t x) {
+            const long double dx = static_cast<long double>(2 * x + 1 - sumX);
+            return dx * dx * h2 + dy * dy * w2 <= w2 * h2;
+        };
+        if (!inside(middle)) return columns;
+        // Columns are inside from the first one up to the middle: search for the first.
+        std::int64_t low = box.left;
+        std::int64_t high = middle;
+        while (low < high) {
+            const std::int64_t probe = low + (high - low) / 2;
+            if (inside(probe)) high = probe;
+            else low = probe + 1;
+        }
+        columns.first = low;
+        columns.last = sumX - 1 - low;
+        return columns;
+    };
+
     const Span xs = clipSpan(box.left, box.right, width_);
     const Span ys = clipSpan(box.top, box.bottom, height_);
     for (std::int64_t y = ys.begin; y < ys.end; ++y) {
+        const Columns here = columnsOf(y);
+        const Columns above = columnsOf(y - 1);
+        const Columns below = columnsOf(y + 1);
         Pixel* line = row(static_cast<std::int32_t>(y));
-        for (std::int64_t x = xs.begin; x < xs.end; ++x) {
-            if (!inside(x, y)) continue;
+        const std::int64_t from = std::max(here.first, xs.begin);
+        const std::int64_t to = std::min(here.last + 1, xs.end);
+        for (std::int64_t x = from; x < to; ++x) {
             // The one-pixel pen traces the pixels that touch the outside.
-            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            const bool edge = x == here.first || x == here.last || !above.covers(x) || !below.covers(x);
             line[x] = edge ? pen : brush;
         }
     }
