@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "content/Script.h"
 #include "tests/script/BmpWriter.h"
 
@@ -101,5 +102,8 @@ void BM_ScriptReadSameBytes(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * full.bytes());
 }
 BENCHMARK(BM_ScriptReadSameBytes)->Unit(benchmark::kMillisecond);
+
+// Target: at most 3.
+MORRAVIX_BENCH_RATIO(script_load, "BM_ScriptLoad", "BM_ScriptReadSameBytes");
 
 } // namespace
