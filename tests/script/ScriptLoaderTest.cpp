@@ -89,8 +89,10 @@ protected:
 };
 
 TEST_F(ScriptLoader, ExampleScriptFillsStripAndTable) {
-    folder.writeBmp("walk1.bmp", solidImage(6, 5, kRed));
-    folder.writeBmp("img/turn.bmp", solidImage(6, 5, kBlue));
+    RgbImage walk1 = solidImage(6, 5, kRed);
+    walk1.set(0, 0, kWhite);
+    folder.writeBmp("walk1.bmp", walk1);
+    folder.writeBmp("img/turn.bmp", quadrants(12, 10, kWhite, kBlue, kYellow, kGreen));
     load(crlfLines({"Morravix sample script", "[PtnDef]", "walk1.bmp", "walk2.bmp", "img\\turn.bmp", "[/PtnDef]",
                     "[ScriptDef]", "0-200", "1-200", "2-$190", "1-200", "[/ScriptDef]"}));
 
@@ -100,9 +102,14 @@ TEST_F(ScriptLoader, ExampleScriptFillsStripAndTable) {
     EXPECT_EQ(data.ImageList1.height(), 5);
     EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 200), IsStep(1, 200), IsStep(2, 400), IsStep(1, 200)));
     EXPECT_TRUE(notes.empty());
-    // The sub-folder frame is the blue one, scaled up: an all-blue frame is all transparent.
-    EXPECT_EQ(drawnFrame(data, 2).pixel(5, 4), kBackground);
-    EXPECT_EQ(drawnFrame(data, 0).pixel(5, 4), kBackground);
+    // Frame 2 is the sub-folder's, halved to 6 x 5, its white corner keyed out.
+    const Bitmap turn = drawnFrame(data, 2);
+    EXPECT_EQ(turn.pixel(0, 0), kBackground);
+    EXPECT_EQ(turn.pixel(5, 0), kBlue);
+    EXPECT_EQ(turn.pixel(0, 4), kYellow);
+    EXPECT_EQ(turn.pixel(5, 4), kGreen);
+    EXPECT_EQ(drawnFrame(data, 0).pixel(0, 0), kBackground);
+    EXPECT_EQ(drawnFrame(data, 0).pixel(5, 4), kRed);
 }
 
 class StepLine : public ScriptLoader, public ::testing::WithParamInterface<test::StepLineCase> {};
