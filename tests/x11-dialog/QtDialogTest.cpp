@@ -1,0 +1,349 @@
+// The settings dialog rendered with Qt from its layout table, driven like a user would:
+// every control with its caption, range and place in the tab order, and the OK, Cancel,
+// About and browse flows against the dialog's real handlers and a real settings file.
+// Qt's headers first, then GoogleTest's: Xlib's macros would break both.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "AboutDlg/TAboutBox.h"
+#include "MvSet/TMorravixPramSet.h"
+#include "content/SaverSettings.h"
+#include "platform/x11/QtDialogForm.h"
+#include "platform/x11/QtUi.h"
+#include "platform/x11/X11Application.h"
+#include "platform/x11/X11System.h"
+
+// Failures print texts, not UTF-16 units.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace morravix::x11 {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+class QtDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        folder_ = fs::temp_directory_path() / ("morravix-dialog-" + std::to_string(::getpid()) + "-" +
+                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        settingsFile_ = (folder_ / "morravix.ini").string();
+        system_ = std::make_unique<X11System>(nullptr, qt_, std::vector<std::string>{"morravix", "/c"});
+        application_ = std::make_unique<X11Application>(*system_, nullptr, qt_);
+    }
+    void TearDown() override {
+        application_.reset();
+        system_.reset();
+        fs::remove_all(folder_);
+    }
+
+    // The dialog as the program makes it for "/c": created, loaded, shown.
+    QtDialogForm& openDialog() {
+        pramSet_ = std::make_unique<TMorravixPramSet>(*application_, settingsFile_);
+        application_->createDialogForm(MorravixPramSetLayout(), *pramSet_);
+        QtDialogForm& form = *application_->dialogForm();
+        form.show();
+        return form;
+    }
+    template <typename Widget>
+    Widget* control(std::string_view name) {
+        auto* widget = qobject_cast<Widget*>(application_->dialogForm()->control(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget;
+    }
+    void click(std::string_view button) { QTest::mouseClick(control<QPushButton>(button), Qt::LeftButton); }
+
+    // Runs `act` on the next modal window once it is up, while the caller's exec() runs.
+    static void whenModal(std::function<void(QWidget*)> act) {
+        auto* poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll, act] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible()) return;
+            poll->stop();
+            poll->deleteLater();
+            act(modal);
+        });
+        poll->start(10);
+    }
+
+    fs::path folder_;
+    std::string settingsFile_;
+    QtUi qt_;
+    std::unique_ptr<X11System> system_;
+    std::unique_ptr<X11Application> application_;
+    std::unique_ptr<TMorravixPramSet> pramSet_;
+};
+
+TEST_F(QtDialogTest, EveryControlOfTheTableIsThereAtItsPlace) {
+    QtDialogForm& form = openDialog();
+    QDialog& dialog = form.widget();
+    EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Morravix パラメータ設定"));
+    EXPECT_EQ(dialog.size(), QSize(350, 284));
+    EXPECT_EQ(dialog.pos(), QPoint(200, 107));
+
+    for (const ControlSpec& spec : MorravixPramSetLayout().controls) {
+        QWidget* widget = form.control(spec.name);
+        ASSERT_NE(widget, nullptr) << spec.name;
+        EXPECT_EQ(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height)) << spec.name;
+        const QWidget* expectedParent = spec.parent.empty() ? &dialog : form.control(spec.parent);
+        EXPECT_EQ(widget->parentWidget(), expectedParent) << spec.name;
+    }
+
+    struct Caption {
+        const char* name;
+        const char* text;
+    };
+    const Caption captions[] = {
+        {"GroupBox1", "Speed"},       {"GroupBox2", "Morravix数"},  {"GroupBox7", "終了条件"},
+        {"GroupBox3", "Script File"}, {"DspModeRG", "Type"},
+    };
+    for (const Caption& c : captions) EXPECT_EQ(control<QGroupBox>(c.name)->title(), QString::fromUtf8(c.text)) << c.name;
+    const Caption labels[] = {{"Label8", "高速"}, {"Label9", "低速"}, {"Label2", "少数"}, {"Label4", "多数"}};
+    for (const Caption& c : labels) EXPECT_EQ(control<QLabel>(c.name)->text(), QString::fromUtf8(c.text)) << c.name;
+    const Caption boxes[] = {{"StopOnKeyCbx", "キー操作"}, {"StopOnMouseMoveCbx", "マウス移動"}, {"StopOnMouseClickCbx", "マウスボタン"}};
+    for (const Caption& c : boxes) EXPECT_EQ(control<QCheckBox>(c.name)->text(), QString::fromUtf8(c.text)) << c.name;
+    const Caption buttons[] = {{"OkBtn", "OK"}, {"CancelBtn", "Cancel"}, {"AboutBtn", "About"}, {"Button1", "参照"}};
+    for (const Caption& c : buttons) EXPECT_EQ(control<QPushButton>(c.name)->text(), QString::fromUtf8(c.text)) << c.name;
+
+    struct Range {
+        const char* name;
+        int minimum, maximum;
+    };
+    for (const Range& r : {Range{"SpeedSB", 5, 200}, Range{"MorravixCntSB", 1, 50}}) {
+        QScrollBar* bar = control<QScrollBar>(r.name);
+        EXPECT_EQ(bar->orientation(), Qt::Horizontal) << r.name;
+        EXPECT_EQ(bar->minimum(), r.minimum) << r.name;
+        EXPECT_EQ(bar->maximum(), r.maximum) << r.name;
+        EXPECT_EQ(bar->singleStep(), 1) << r.name;
+        EXPECT_EQ(bar->pageStep(), 1) << r.name;
+    }
+    const QList<QRadioButton*> choices = control<QGroupBox>("DspModeRG")->findChildren<QRadioButton*>();
+    ASSERT_EQ(choices.size(), 2);
+    EXPECT_EQ(choices[0]->text(), "Type-A");
+    EXPECT_EQ(choices[1]->text(), "Type-B");
+    // Two columns: side by side.
+    EXPECT_EQ(choices[0]->y(), choices[1]->y());
+    EXPECT_LT(choices[0]->x(), choices[1]->x());
+
+    EXPECT_TRUE(control<QPushButton>("OkBtn")->isDefault());
+    EXPECT_FALSE(control<QPushButton>("CancelBtn")->isDefault());
+    // The Windows font of the layout is drawn with an installed Japanese one.
+    EXPECT_EQ(QFontInfo(dialog.font()).family(), "IPAPGothic");
+}
+
+TEST_F(QtDialogTest, TabGoesThroughTheControlsInTheTablesOrder) {
+    QtDialogForm& form = openDialog();
+    QStringList expected;
+    for (const ControlSpec& spec : MorravixPramSetLayout().controls) {
+        if (spec.kind == ControlKind::RadioGroup) {
+            for (QRadioButton* choice : form.control(spec.name)->findChildren<QRadioButton*>()) expected << choice->text();
+        } else if (form.control(spec.name)->focusPolicy() != Qt::NoFocus) {
+            expected << qt(spec.name);
+        }
+    }
+    ASSERT_EQ(expected.front(), "SpeedSB");
+    ASSERT_TRUE(expected.contains("ScriptFileEd"));
+    QStringList visited;
+    QWidget* widget = form.control("SpeedSB");
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        visited << (qobject_cast<QRadioButton*>(widget) ? qobject_cast<QRadioButton*>(widget)->text() : widget->objectName());
+        widget = widget->nextInFocusChain();
+        while (widget->focusPolicy() == Qt::NoFocus) widget = widget->nextInFocusChain();
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(QtDialogTest, WithoutASettingsFileTheDefaultsShowAndOkWritesThem) {
+    openDialog();
+    EXPECT_EQ(control<QScrollBar>("SpeedSB")->value(), 10);
+    EXPECT_EQ(control<QScrollBar>("MorravixCntSB")->value(), 5);
+    EXPECT_TRUE(control<QGroupBox>("DspModeRG")->findChildren<QRadioButton*>()[0]->isChecked());
+    for (const char* box : {"StopOnKeyCbx", "StopOnMouseMoveCbx", "StopOnMouseClickCbx"}) {
+        EXPECT_TRUE(control<QCheckBox>(box)->isChecked()) << box;
+    }
+    EXPECT_EQ(control<QLineEdit>("ScriptFileEd")->text(), "");
+
+    // Enter presses the default button.
+    QTest::keyClick(control<QScrollBar>("SpeedSB"), Qt::Key_Return);
+    EXPECT_TRUE(application_->terminated());
+    ASSERT_TRUE(fs::exists(settingsFile_));
+    const SaverSettings written = ReadSettings(settingsFile_);
+    EXPECT_EQ(written.Speed, 10);
+    EXPECT_EQ(written.MorravixCnt, 5);
+    EXPECT_EQ(written.DspMode, 0);
+    EXPECT_TRUE(written.StopOnKey && written.StopOnMouseMove && written.StopOnMouseClick);
+}
+
+TEST_F(QtDialogTest, OutOfRangeSettingsShowBoundedAndAreWrittenBackBounded) {
+    std::ofstream(settingsFile_) << "[Morravix]\nSpeed=500\nMorravixCnt=0\nDspMode=-4\nStopOnKey=0\n"
+                                    "StopOnMouseMove=0\nStopOnMouseClick=1\nScript=/no/such.mvs\n";
+    openDialog();
+    EXPECT_EQ(control<QScrollBar>("SpeedSB")->value(), 200);
+    EXPECT_EQ(control<QScrollBar>("MorravixCntSB")->value(), 1);
+    for (QRadioButton* choice : control<QGroupBox>("DspModeRG")->findChildren<QRadioButton*>()) EXPECT_FALSE(choice->isChecked());
+    QLineEdit* edit = control<QLineEdit>("ScriptFileEd");
+    EXPECT_EQ(edit->text(), "/no/such.mvs");
+    edit->clear();
+    QTest::keyClicks(edit, "/typed/by hand.mvs");
+    click("OkBtn");
+    const SaverSettings written = ReadSettings(settingsFile_);
+    EXPECT_EQ(written.Speed, 200);
+    EXPECT_EQ(written.MorravixCnt, 1);
+    EXPECT_EQ(written.DspMode, -1);
+    EXPECT_FALSE(written.StopOnKey);
+    EXPECT_TRUE(written.StopOnMouseClick);
+    EXPECT_EQ(written.Script, "/typed/by hand.mvs");
+}
+
+TEST_F(QtDialogTest, OkWithNoStopConditionTicksTheKeyAndStaysOpen) {
+    std::ofstream(settingsFile_) << "[Morravix]\nSpeed=30\n";
+    const std::string before = readFile(settingsFile_);
+    openDialog();
+    for (const char* box : {"StopOnKeyCbx", "StopOnMouseMoveCbx", "StopOnMouseClickCbx"}) {
+        QTest::mouseClick(control<QCheckBox>(box), Qt::LeftButton);
+        ASSERT_FALSE(control<QCheckBox>(box)->isChecked()) << box;
+    }
+    click("OkBtn");
+    EXPECT_TRUE(control<QCheckBox>("StopOnKeyCbx")->isChecked());
+    EXPECT_FALSE(application_->terminated());
+    EXPECT_EQ(readFile(settingsFile_), before);
+
+    click("OkBtn");
+    EXPECT_TRUE(application_->terminated());
+    const SaverSettings written = ReadSettings(settingsFile_);
+    EXPECT_TRUE(written.StopOnKey);
+    EXPECT_FALSE(written.StopOnMouseMove);
+    EXPECT_FALSE(written.StopOnMouseClick);
+}
+
+TEST_F(QtDialogTest, CancelAndTheCloseBoxWriteNothing) {
+    std::ofstream(settingsFile_) << "[Morravix]\nSpeed=30\n";
+    const std::string before = readFile(settingsFile_);
+    for (const bool closeBox : {false, true}) {
+        openDialog();
+        control<QScrollBar>("SpeedSB")->setValue(120);
+        QTest::mouseClick(control<QGroupBox>("DspModeRG")->findChildren<QRadioButton*>()[1], Qt::LeftButton);
+        if (closeBox) {
+            application_->dialogForm()->widget().close();
+        } else {
+            click("CancelBtn");
+        }
+        EXPECT_TRUE(application_->terminated()) << closeBox;
+        EXPECT_FALSE(application_->dialogForm()->widget().isVisible()) << closeBox;
+        EXPECT_EQ(readFile(settingsFile_), before) << closeBox;
+        application_ = std::make_unique<X11Application>(*system_, nullptr, qt_);
+    }
+}
+
+TEST_F(QtDialogTest, EscapeClosesNothing) {
+    openDialog();
+    QTest::keyClick(&application_->dialogForm()->widget(), Qt::Key_Escape);
+    EXPECT_TRUE(application_->dialogForm()->widget().isVisible());
+    EXPECT_FALSE(application_->terminated());
+}
+
+TEST_F(QtDialogTest, AboutShowsAFreshModalBoxEachTime) {
+    openDialog();
+    for (int round = 0; round < 2; ++round) {
+        QString caption, product, version, productFamily;
+        QSize size;
+        bool okHadFocus = false;
+        whenModal([&](QWidget* box) {
+            caption = box->windowTitle();
+            size = box->size();
+            product = box->findChild<QLabel*>("ProductName")->text();
+            version = box->findChild<QLabel*>("Version")->text();
+            productFamily = QFontInfo(box->findChild<QLabel*>("ProductName")->font()).family();
+            auto* ok = box->findChild<QPushButton*>("OKButton");
+            okHadFocus = ok->hasFocus() || box->focusWidget() == ok;
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        click("AboutBtn");
+        EXPECT_EQ(caption, QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
+        EXPECT_EQ(size, QSize(294, 229));
+        EXPECT_EQ(product, "Morravix");
+        EXPECT_EQ(version, "Version  1.02");
+        EXPECT_EQ(productFamily, "DejaVu Serif");
+        EXPECT_TRUE(okHadFocus);
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(application_->dialogForm()->widget().isVisible());
+}
+
+TEST_F(QtDialogTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
+    const fs::path scripts = folder_ / "scripts";
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "walk.mvs") << "[PtnDef]\n[/PtnDef]\n";
+    std::ofstream(scripts / "run.mvs") << "[PtnDef]\n[/PtnDef]\n";
+    std::ofstream(settingsFile_) << "[Morravix]\nScript=" << (scripts / "walk.mvs").string() << "\n";
+    openDialog();
+    QLineEdit* edit = control<QLineEdit>("ScriptFileEd");
+
+    // Cancelled: nothing changes.
+    QString startDirectory, filter;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        startDirectory = dialog->directory().absolutePath();
+        filter = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    click("Button1");
+    EXPECT_EQ(startDirectory, QString::fromStdString(scripts.string()));
+    EXPECT_EQ(filter, QString::fromUtf8("Morravixスクリプト(*.mvs) (*.mvs)"));
+    EXPECT_EQ(edit->text(), QString::fromStdString((scripts / "walk.mvs").string()));
+
+    // Confirmed: the full path of the chosen file.
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        // As a user types the name and presses Open.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText("run.mvs");
+        static_cast<QDialog*>(dialog)->accept(); // as the Open button does
+    });
+    click("Button1");
+    EXPECT_EQ(edit->text(), QString::fromStdString((scripts / "run.mvs").string()));
+}
+
+TEST_F(QtDialogTest, TheLoopRunsTheDialogUntilItCloses) {
+    openDialog();
+    QTimer::singleShot(50, [&] { click("CancelBtn"); });
+    application_->run(); // returns only once the dialog has closed
+    EXPECT_TRUE(application_->terminated());
+    EXPECT_FALSE(application_->dialogForm()->widget().isVisible());
+}
+
+} // namespace
+} // namespace morravix::x11
