@@ -184,6 +184,10 @@ struct ModeCase {
     const char* name;
 };
 
+void PrintTo(const ModeCase& mode, std::ostream* out) {
+    *out << mode.name;
+}
+
 class SampleRenderTest : public testing::TestWithParam<std::tuple<fs::path, ModeCase>> {};
 
 TEST_P(SampleRenderTest, DrawsTheFiguresOverTheDesktopInTheMode) {
