@@ -136,10 +136,13 @@ TEST(SettingsDialog, CancelLeavesTheFileAsItWas) {
 
 TEST(SettingsDialog, ARefusedWriteShowsTheErrorAndKeepsTheDialogOpen) {
     SaverProgram program;
-    // The settings path lies below a regular file, which no one can write through.
+    // The settings path lies below a regular file, which no one can write through: beside
+    // an executable "in" that file, or in a configuration folder that is that file.
     const std::string blocker = program.folder.write("blocker", "a file, not a folder");
     const ScopedEnvironment config("XDG_CONFIG_HOME", blocker);
-    const std::string file = SettingsFilePath(program.executable());
+    const std::string executable = (std::filesystem::path(blocker) / "morravix.scr").string();
+    program.system.setExecutablePath(executable);
+    const std::string file = SettingsFilePath(executable);
     EXPECT_EQ(runDialog(program,
                         [&](headless::HeadlessDialogForm& dialog) {
                             dialog.click(P::kOkBtn);

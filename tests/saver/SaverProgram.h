@@ -16,6 +16,12 @@
 #include "platform/headless/HeadlessDialog.h"
 #include "tests/runtime/TempFolder.h"
 
+namespace morravix::headless {
+
+inline void PrintTo(const ErrorBox& box, std::ostream* out) { *out << "[" << box.caption << "] " << box.message; }
+
+} // namespace morravix::headless
+
 namespace morravix::testing {
 
 inline constexpr const char* kSystemDirectory = "C:\\WINDOWS\\SYSTEM";
@@ -36,16 +42,23 @@ class ScopedEnvironment {
 public:
     ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
+        set(name, value);
     }
-    ~ScopedEnvironment() {
-        if (old_) ::setenv(name_, old_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
+    ~ScopedEnvironment() { set(name_, old_.value_or("")); }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
 
 private:
+    // An empty value stands for an unset one, as the program reads it.
+    static void set(const char* name, const std::string& value) {
+#ifdef _WIN32
+        ::_putenv_s(name, value.c_str());
+#else
+        if (value.empty()) ::unsetenv(name);
+        else ::setenv(name, value.c_str(), 1);
+#endif
+    }
+
     const char* name_;
     std::optional<std::string> old_;
 };
