@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchRatio.h"
 #include "platform/ImageFile.h"
 #include "tests/script/BmpWriter.h"
 
@@ -44,6 +45,7 @@ void BM_CopyBmp24bit256Bytes(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
 }
 BENCHMARK(BM_CopyBmp24bit256Bytes);
+MORRAVIX_BENCH_RATIO(decode_bmp_256_vs_memcpy, "BM_DecodeBmp24bit256", "BM_CopyBmp24bit256Bytes");
 
 void BM_DecodePng256(benchmark::State& state) {
     morravix::Bitmap frame = morravix::decodeBmp(frameBmp());
