@@ -96,7 +96,7 @@ def bmp_bytes(pixels):
 
 
 def frames():
-    """(grid path, bitmap path, bytes) for every frame of every figure."""
+    """(bitmap path, bytes) for every frame of every figure."""
     for palette in sorted((SAMPLES / "src").glob("*/palette.txt")):
         figure = palette.parent
         colours, transparent = read_palette(palette)
@@ -104,7 +104,7 @@ def frames():
             if grid == palette:
                 continue
             target = SAMPLES / figure.name / grid.relative_to(figure).with_suffix(".bmp")
-            yield grid, target, bmp_bytes(read_grid(grid, colours, transparent))
+            yield target, bmp_bytes(read_grid(grid, colours, transparent))
 
 
 def main():
@@ -113,17 +113,18 @@ def main():
     args = parser.parse_args()
     stale = []
     try:
-        for grid, target, data in frames():
-            if args.check:
-                if not target.is_file() or target.read_bytes() != data:
-                    stale.append(target)
-            elif not target.is_file() or target.read_bytes() != data:
-                target.parent.mkdir(parents=True, exist_ok=True)
-                target.write_bytes(data)
-                print(f"wrote {target.relative_to(SAMPLES)}")
+        built = list(frames())  # every grid is read before anything is written
     except GridError as error:
         print(f"generate.py: {error}", file=sys.stderr)
         return 2
+    for target, data in built:
+        if args.check:
+            if not target.is_file() or target.read_bytes() != data:
+                stale.append(target)
+        elif not target.is_file() or target.read_bytes() != data:
+            target.parent.mkdir(parents=True, exist_ok=True)
+            target.write_bytes(data)
+            print(f"wrote {target.relative_to(SAMPLES)}")
     for target in stale:
         print(f"out of date: {target.relative_to(SAMPLES)} (run samples/generate.py)", file=sys.stderr)
     return 1 if stale else 0
