@@ -27,7 +27,13 @@ Bitmap::Bitmap(std::int32_t width, std::int32_t height, Pixel fill) {
     width_ = nonNegative(width);
     height_ = nonNegative(height);
     assert(std::int64_t{width_} * height_ <= kMaxPixels);
-    pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), fill);
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    // Black, the common case, is plain zeroing, which the library does at memset speed.
+    if (fill == 0) {
+        pixels_.resize(count);
+    } else {
+        pixels_.assign(count, fill);
+    }
 }
 
 void Bitmap::setSize(std::int32_t width, std::int32_t height) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -223,11 +224,20 @@ Bitmap decodeUncompressed(const Bytes& bytes, const Header& header) {
             return fromMasks(static_cast<std::uint32_t>(line[2 * x] | (line[2 * x + 1] << 8)));
         });
         break;
-    case 24:
-        decodeRows(bytes, header, rowBytes, bitmap, [](const std::uint8_t* line, std::size_t x) {
-            return (Pixel{line[3 * x + 2]} << 16) | (Pixel{line[3 * x + 1]} << 8) | line[3 * x];
+    case 24: {
+        // B, G, R in one little-endian load, except at a row's last pixel, where the fourth
+        // byte may lie past the data.
+        static_assert(std::endian::native == std::endian::little);
+        const auto last = static_cast<std::size_t>(header.width) - 1;
+        decodeRows(bytes, header, rowBytes, bitmap, [last](const std::uint8_t* line, std::size_t x) {
+            const std::uint8_t* at = line + 3 * x;
+            if (x == last) return (Pixel{at[2]} << 16) | (Pixel{at[1]} << 8) | at[0];
+            Pixel bgrx = 0;
+            std::memcpy(&bgrx, at, sizeof bgrx);
+            return bgrx & 0xFFFFFF;
         });
         break;
+    }
     default:
         decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) {
             const std::uint8_t* at = line + 4 * x;
