@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "BmpWriter.h"
@@ -69,6 +70,10 @@ MATCHER_P2(IsStep, pattern, duration, "") {
     return arg.Pattern == pattern && arg.Duration == duration;
 }
 
+MATCHER(SameStep, "") {
+    return std::get<0>(arg).Pattern == std::get<1>(arg).Pattern && std::get<0>(arg).Duration == std::get<1>(arg).Duration;
+}
+
 MATCHER_P2(IsNote, line, text, "") {
     return arg.line == line && arg.text == text;
 }
@@ -125,6 +130,10 @@ TEST_P(StepLine, IsTakenOrEndsTheSection) {
         EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 100)));
         EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(test::kStepLineNumber, std::string(c.note))));
     }
+    // The saver asks for no notes and gets the same table.
+    ScriptData plain;
+    LoadScript(folder.path("test.mvs"), plain);
+    EXPECT_THAT(steps(plain), ::testing::Pointwise(SameStep(), steps(data)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StepLine, ::testing::ValuesIn(test::stepLineCases()));
