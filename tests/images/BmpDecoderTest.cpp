@@ -102,6 +102,8 @@ std::vector<VariantCase> variantCases() {
         {"16 bits 5-6-5 bit fields", direct(40, 16, 2, 1, {{0xF800, 0x07E0}}, 3, std::array<std::uint32_t, 3>{0xF800, 0x07E0, 0x001F}),
          {{0xFF0000, 0x00FF00}}},
         {"24 bits", direct(40, 24, 3, 2, {{kP0, kP1, kP2}, {kP3, kP4, kP5}}), {{kP3, kP4, kP5}, {kP0, kP1, kP2}}},
+        {"24 bits, rows without padding", direct(40, 24, 4, 2, {{kP0, kP1, kP2, kP3}, {kP4, kP5, kP6, kP0}}),
+         {{kP4, kP5, kP6, kP0}, {kP0, kP1, kP2, kP3}}},
         {"24 bits top-down", direct(40, 24, 3, -2, {{kP0, kP1, kP2}, {kP3, kP4, kP5}}), {{kP0, kP1, kP2}, {kP3, kP4, kP5}}},
         {"24 bits under an OS/2 header", direct(12, 24, 1, 2, {{kP0}, {kP1}}), {{kP1}, {kP0}}},
         {"32 bits, the top byte ignored", direct(40, 32, 2, 1, {{0xFF102030, 0x00A0B0C0}}), {{kP0, kP1}}},
