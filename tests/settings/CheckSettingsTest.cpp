@@ -1,7 +1,9 @@
 // Runs the built morravix-check on settings files written to disk.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +23,11 @@ struct ToolRun {
     std::string err;
 };
 
+#ifdef _WIN32
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+#else
 std::string quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
@@ -32,21 +39,33 @@ std::string quoted(const std::string& text) {
     }
     return out + "'";
 }
+#endif
 
-// Runs `tool` with the arguments (and an environment prefix such as "HOME=x").
+// Runs `tool` with the arguments (on Linux after an environment prefix such as "HOME=x").
 ToolRun runTool(const TempFolder& scratch, const std::string& arguments, const std::string& environment = "",
-            const std::string& tool = MORRAVIX_CHECK_TOOL) {
+                const std::string& tool = MORRAVIX_CHECK_TOOL) {
     const std::string errFile = scratch.file("stderr.txt");
     const std::string command = environment + " " + quoted(tool) + " " + arguments + " 2>" + quoted(errFile);
-    FILE* pipe = ::popen(command.c_str(), "r");
+#ifdef _WIN32
+    // cmd takes the outer quotes off a line that starts with a quoted program.
+    std::FILE* pipe = ::_popen(("\"" + command + "\"").c_str(), "rb");
+#else
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+#endif
     EXPECT_NE(pipe, nullptr);
     ToolRun run{-1, {}, {}};
     if (pipe == nullptr) return run;
     char buffer[4096];
     std::size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
+#ifdef _WIN32
+    run.exitCode = ::_pclose(pipe);
+    // Standard output is text there: lines end with CR LF.
+    for (std::size_t at; (at = run.out.find("\r\n")) != std::string::npos;) run.out.erase(at, 1);
+#else
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
     run.err = readFile(errFile);
     return run;
 }
@@ -101,11 +120,19 @@ INSTANTIATE_TEST_SUITE_P(StoredValues, CheckSettingsJson, ::testing::Values(
     FileCase{"ModeTwo", "DspMode=2\n", settingsJson(10, 5, 2, true, true, true, "\"\"")},
     FileCase{"LongScript", "Script=" + kLongScript + "\n",
              settingsJson(10, 5, 0, true, true, true, "\"" + kLongScript.substr(0, 1023) + "\"")},
+    FileCase{"WindowsScript", "Script=C:\\scripts\\walk.mvs\r\n",
+             settingsJson(10, 5, 0, true, true, true, R"("C:\\scripts\\walk.mvs")")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// Linux paths are UTF-8; on Windows they are bytes of the ANSI code page.
+INSTANTIATE_TEST_SUITE_P(Utf8Script, CheckSettingsJson, ::testing::Values(
     FileCase{"NonAsciiScript", "Script=/home/u/踊る \"x\".mvs\n",
              settingsJson(10, 5, 0, true, true, true, R"("/home/u/\u8e0a\u308b \"x\".mvs")")},
     FileCase{"InvalidUtf8Script", "Script=\x95\x5c\xff.mvs\n",
              settingsJson(10, 5, 0, true, true, true, R"("\ufffd\\\ufffd.mvs")")}),
     [](const auto& info) { return std::string(info.param.name); });
+#endif
 
 TEST(CheckSettings, MissingFileGivesTheDefaults) {
     TempFolder folder;
@@ -122,27 +149,33 @@ TEST(CheckSettings, TextFormNamesTheFileAndEveryValue) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "file: " + file + "\nSpeed=32\nMorravixCnt=5\nDspMode=0\nStopOnKey=false\n"
                        "StopOnMouseMove=true\nStopOnMouseClick=true\nScript=/s/a.mvs\n");
+    const ToolRun missing = runTool(folder, "settings " + quoted(folder.file("none.ini")));
+    EXPECT_EQ(missing.out.substr(0, missing.out.find('\n')), "file: " + folder.file("none.ini") + " (missing: defaults)");
 }
 
 TEST(CheckSettings, DefaultFileIsTheOneASaverBesideTheToolUses) {
     TempFolder folder;
+    const std::string tool = folder.file(std::filesystem::path(MORRAVIX_CHECK_TOOL).filename().string());
+    std::filesystem::copy_file(MORRAVIX_CHECK_TOOL, tool);
+    folder.write("morravix.ini", "[Morravix]\nSpeed=88\n");
+    const ToolRun run = runTool(folder, "settings --json", "", tool);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, settingsJson(88, 5, 0, true, true, true, "\"\""));
+}
+
+#ifndef _WIN32
+TEST(CheckSettings, WithoutAFileBesideItTheUsersConfigurationFolder) {
+    TempFolder folder;
     const std::string tool = folder.file("morravix-check");
     std::filesystem::copy_file(MORRAVIX_CHECK_TOOL, tool);
     const std::string config = folder.path() + "/config";
-    folder.write("config", "");
-    std::filesystem::remove(config);
     std::filesystem::create_directories(config + "/morravix");
     folder.write("config/morravix/morravix.ini", "[Morravix]\nSpeed=77\n");
-    const std::string env = "XDG_CONFIG_HOME=" + quoted(config);
-
-    ToolRun run = runTool(folder, "settings --json", env, tool);
+    const ToolRun run = runTool(folder, "settings --json", "XDG_CONFIG_HOME=" + quoted(config), tool);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, settingsJson(77, 5, 0, true, true, true, "\"\""));
-
-    folder.write("morravix.ini", "[Morravix]\nSpeed=88\n");
-    run = runTool(folder, "settings --json", env, tool);
-    EXPECT_EQ(run.out, settingsJson(88, 5, 0, true, true, true, "\"\""));
 }
+#endif
 
 TEST(CheckSettings, BadArgumentsGiveTheUsage) {
     TempFolder folder;
