@@ -40,7 +40,6 @@ std::optional<std::string> storedValue(const std::string& file, std::string_view
 TEST(SettingsDialog, WithoutASettingsFileShowsTheDefaultsAndOkCreatesTheFile) {
     SaverProgram program;
     const std::string file = SettingsFilePath(program.executable());
-    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
     ASSERT_FALSE(std::filesystem::exists(file));
     EXPECT_EQ(runDialog(program,
                         [](headless::HeadlessDialogForm& dialog) {
