@@ -42,8 +42,6 @@ public:
 
     SaverState& state() { return state_; }
     const SaverState& state() const { return state_; }
-    // The backend's window; nullptr until FormCreate.
-    SaverForm* form() const { return form_; }
 
 private:
     void askToClose();

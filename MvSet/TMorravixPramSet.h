@@ -46,15 +46,14 @@ public:
     void AboutBtnClick();
     void Button1Click();
 
-    // The file name OpenDialog1 opens with: the stored path, then the last file chosen.
-    const std::string& openDialogFileName() const { return openDialogFileName_; }
-
 private:
     SaverSettings fromControls() const;
 
     Application& app_;
     std::string settingsFile_;
     DialogForm* form_ = nullptr;
+    // OpenDialog1's file name: the stored path, then the last file chosen; typing into
+    // ScriptFileEd does not move it.
     std::string openDialogFileName_;
 };
 
