@@ -89,7 +89,8 @@ SaverForm& Win32Application::createSaverForm(SaverFormEvents& events) {
 }
 
 DialogForm& Win32Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
-    dialog_ = std::make_unique<Win32DialogForm>(*this, layout, &events, applicationWindow_, [this] {
+    dialog_ = std::make_unique<Win32DialogForm>(*this, layout, &events, applicationWindow_,
+                                                Win32DialogForm::Role::MainWindow, [this] {
         if (dialog_ && dialog_->window()) ShowWindow(dialog_->window(), SW_HIDE);
         terminate();
     });
@@ -107,7 +108,7 @@ HWND Win32Application::currentOwner() const {
 void Win32Application::runModalBox(const DialogLayout& layout) {
     HWND owner = currentOwner();
     bool done = false;
-    Win32DialogForm box(*this, layout, nullptr, owner, [&done] { done = true; });
+    Win32DialogForm box(*this, layout, nullptr, owner, Win32DialogForm::Role::ModalBox, [&done] { done = true; });
     if (!box.window()) return;
 
     const HWND outerDialog = activeDialog_;

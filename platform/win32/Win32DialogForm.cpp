@@ -62,19 +62,20 @@ void registerDialogClass(HINSTANCE instance, WNDPROC procedure) {
 } // namespace
 
 Win32DialogForm::Win32DialogForm(Application& application, const DialogLayout& layout, DialogEvents* events,
-                                 HWND owner, std::function<void()> onClose)
+                                 HWND owner, Role role, std::function<void()> onClose)
     : application_(application), layout_(layout), events_(events), onClose_(std::move(onClose)) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     registerDialogClass(instance, &Win32DialogForm::windowProcedure);
 
+    const DWORD exStyle = kFrameExStyle | (role == Role::MainWindow ? WS_EX_APPWINDOW : 0);
     RECT outer{0, 0, layout.clientWidth, layout.clientHeight};
-    AdjustWindowRectEx(&outer, kFrameStyle, FALSE, kFrameExStyle);
+    AdjustWindowRectEx(&outer, kFrameStyle, FALSE, exStyle);
     const int width = outer.right - outer.left;
     const int height = outer.bottom - outer.top;
     // A given position is that of the frame; otherwise the frame is centred on the screen.
     const int left = layout.left.value_or((GetSystemMetrics(SM_CXSCREEN) - width) / 2);
     const int top = layout.top.value_or((GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    CreateWindowExW(kFrameExStyle, kClassName, wideFromUtf8(layout.caption).c_str(), kFrameStyle, left, top, width,
+    CreateWindowExW(exStyle, kClassName, wideFromUtf8(layout.caption).c_str(), kFrameStyle, left, top, width,
                     height, owner, nullptr, instance, this);
     if (!window_) return;
     SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(layout.font)), FALSE);

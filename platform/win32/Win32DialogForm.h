@@ -17,10 +17,13 @@ namespace morravix::win32 {
 
 class Win32DialogForm final : public DialogForm {
 public:
+    enum class Role { MainWindow, ModalBox };
+
     // events may be null (a box whose buttons only close it). onClose runs when the dialog
-    // closes: by a button that closes it, its close box, or close().
+    // closes: by a button that closes it, its close box, or close(). A main window has a
+    // button on the taskbar, as its owner, the hidden application window, has none.
     Win32DialogForm(Application& application, const DialogLayout& layout, DialogEvents* events, HWND owner,
-                    std::function<void()> onClose);
+                    Role role, std::function<void()> onClose);
     ~Win32DialogForm() override;
     Win32DialogForm(const Win32DialogForm&) = delete;
     Win32DialogForm& operator=(const Win32DialogForm&) = delete;

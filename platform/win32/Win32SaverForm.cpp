@@ -25,7 +25,8 @@ COLORREF colorRefFromPixel(Pixel pixel) {
 void registerSaverClass(HINSTANCE instance, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.style = CS_DBLCLKS;
+    // A context of its own: the engine draws outside WM_PAINT many times a second.
+    windowClass.style = CS_DBLCLKS | CS_OWNDC;
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
