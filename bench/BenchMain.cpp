@@ -16,14 +16,23 @@ std::vector<Ratio>& ratios() {
 
 namespace {
 
-// The console output as usual, keeping each benchmark's CPU time per iteration.
+// "BM_Tick/50/repeats:5" is "BM_Tick/50" for the ratios.
+std::string withoutRepetitions(std::string name) {
+    const std::size_t suffix = name.find("/repeats:");
+    if (suffix != std::string::npos) name.erase(suffix);
+    return name;
+}
+
+// The console output as usual, keeping each benchmark's least CPU time per iteration over
+// its repetitions: the run least disturbed by whatever else the machine does.
 class RecordingReporter final : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            }
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const double time = run.GetAdjustedCPUTime();
+            const auto [known, added] = cpuTimes.emplace(withoutRepetitions(run.benchmark_name()), time);
+            if (!added && time < known->second) known->second = time;
         }
         ConsoleReporter::ReportRuns(runs);
     }

@@ -1,5 +1,6 @@
 // Ratios between two benchmarks of the run, printed at its end as "RATIO <name> <value>":
-// the time of `measured` per iteration over the time of `baseline`, both by CPU time.
+// the time of `measured` per iteration over the time of `baseline`, both by CPU time, each
+// the least over the benchmark's repetitions when it has several.
 //
 //   MORRAVIX_BENCH_RATIO(decode_256, "BM_DecodeBmp256", "BM_CopyBmp256Bytes");
 #pragma once
@@ -11,7 +12,7 @@ namespace morravix::bench {
 
 struct Ratio {
     std::string name;
-    std::string measured; // full benchmark names, arguments included ("BM_Tick/50")
+    std::string measured; // benchmark names with their arguments ("BM_Tick/50"), no "/repeats:N"
     std::string baseline;
 };
 

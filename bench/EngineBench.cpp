@@ -115,10 +115,12 @@ void BM_TickTypeB(benchmark::State& bench) { tick(bench, 1); }
 void BM_CopySquaresTypeA(benchmark::State& bench) { copySquares(bench, kTypeASide); }
 void BM_CopySquaresTypeB(benchmark::State& bench) { copySquares(bench, kFrameSide); }
 
-BENCHMARK(BM_TickTypeA)->Arg(5)->Arg(50);
-BENCHMARK(BM_TickTypeB)->Arg(5)->Arg(50);
-BENCHMARK(BM_CopySquaresTypeA)->Arg(5)->Arg(50);
-BENCHMARK(BM_CopySquaresTypeB)->Arg(5)->Arg(50);
+// Repeated, so that the ratios can take each side's least disturbed run.
+constexpr int kRepetitions = 5;
+BENCHMARK(BM_TickTypeA)->Arg(5)->Arg(50)->Repetitions(kRepetitions);
+BENCHMARK(BM_TickTypeB)->Arg(5)->Arg(50)->Repetitions(kRepetitions);
+BENCHMARK(BM_CopySquaresTypeA)->Arg(5)->Arg(50)->Repetitions(kRepetitions);
+BENCHMARK(BM_CopySquaresTypeB)->Arg(5)->Arg(50)->Repetitions(kRepetitions);
 
 void BM_MoveSprite50(benchmark::State& bench) {
     Scene scene(50, 0);

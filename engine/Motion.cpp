@@ -32,9 +32,8 @@ Single MinSingle(Single a, Single b) { return b > a ? a : b; }
 void MoveSprite(SaverState& state, std::int32_t index, EngineIo io) {
     Sprite& sprite = state.Sprites[index];
     const Size client = io.window.clientSize();
-    const Single w = toSingle(ext(state.script.ImageList1.width()));
-    const Single h = toSingle(ext(state.script.ImageList1.height()));
-    const Single d = toSingle(ext(roundToInt32(std::sqrt(ext(w) * ext(w) + ext(h) * ext(h)))));
+    // The rounded diagonal of W and H taken as singles, which hold the strip's sides exactly.
+    const Single d = toSingle(ext(state.diagonal.of(state.script.ImageList1).rounded));
 
     const Single x = sprite.X;
     const Single y = sprite.Y;

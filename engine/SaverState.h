@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "content/Script.h"
+#include "engine/Diagonal.h"
 #include "engine/SpotShape.h"
 #include "engine/Sprite.h"
 #include "platform/Bitmap.h"
@@ -35,6 +36,7 @@ struct SaverState {
     // bitmap, and the Type-A spot for the current frame size.
     Bitmap scratch;
     SpotShape spot;
+    FrameDiagonal diagonal;
 };
 
 } // namespace morravix

@@ -21,22 +21,23 @@ std::int64_t squaredRoundedGap(std::int32_t candidate, Single position) {
 
 } // namespace
 
-FrameDiagonal frameDiagonal(const ImageList& frames) {
-    const std::int64_t w = frames.width();
-    const std::int64_t h = frames.height();
-    FrameDiagonal diagonal;
-    diagonal.squared = w * w + h * h;
-    diagonal.root = std::sqrt(static_cast<Extended>(diagonal.squared));
-    return diagonal;
+const FrameDiagonal& FrameDiagonal::of(const ImageList& frames) {
+    if (frames.width() == width && frames.height() == height) return *this;
+    width = frames.width();
+    height = frames.height();
+    squared = std::int64_t{width} * width + std::int64_t{height} * height;
+    root = std::sqrt(static_cast<Extended>(squared));
+    rounded = roundToInt32(root);
+    return *this;
 }
 
 void SpawnSprite(SaverState& state, EngineIo io) {
     // The table has room for kMaxSprites, whatever the settings file asks for.
     if (state.SpriteCount >= std::min(state.MorravixCnt, kMaxSprites)) return;
-    const FrameDiagonal diagonal = frameDiagonal(state.script.ImageList1);
+    const FrameDiagonal& diagonal = state.diagonal.of(state.script.ImageList1);
     const Size client = io.window.clientSize();
     if (static_cast<Extended>(client.height) < diagonal.root) return;
-    const std::int32_t d = diagonal.rounded();
+    const std::int32_t d = diagonal.rounded;
     // A window narrower than a box has no place for one.
     if (client.width < d) return;
 

@@ -47,7 +47,7 @@ void combineSpot(Bitmap& b, const SpotShape& spot, const Bitmap& desktop, std::i
 } // namespace
 
 void DrawSprite(SaverState& state, std::int32_t index, EngineIo io) {
-    const FrameDiagonal diagonal = frameDiagonal(state.script.ImageList1);
+    const FrameDiagonal& diagonal = state.diagonal.of(state.script.ImageList1);
     if (!diagonal.fitsHeight(io.window.clientSize().height)) return;
 
     AdvanceStep(state, index, io);
@@ -61,8 +61,8 @@ void DrawSprite(SaverState& state, std::int32_t index, EngineIo io) {
     Bitmap& b = state.scratch;
 
     if (state.DspMode == 0) {
-        const std::int32_t side = diagonal.rounded() + 4;
-        state.spot.prepare(diagonal.rounded());
+        const std::int32_t side = diagonal.rounded + 4;
+        state.spot.prepare(diagonal.rounded);
         combineSpot(b, state.spot, state.DesktopImage, x, y);
         if (script.ScriptCount > 0) {
             frames.draw(b, script.Script[sprite.Step].Pattern, (side - frames.width()) / 2,

@@ -204,6 +204,14 @@ TEST(Draw, ReusedBuffersDrawLikeFreshOnes) {
             : expectedPatch(state.DesktopImage, at.x, at.y, {30, 40}, true);
         EXPECT_EQ(window.client(), windowWith(window.clientSize(), drawn, at.x, at.y)) << "mode " << mode;
     }
+    // New frames of another size: the spot and the diagonal follow them.
+    giveFrames(state, 3, 4);
+    state.DspMode = 0;
+    window.setBounds(0, 0, 200, 150);
+    const Placed at = drawOnce(state, window, system);
+    EXPECT_EQ(window.client(), windowWith(window.clientSize(),
+                                          expectedSpot(state.DesktopImage, at.x, at.y, 5, {3, 4}, std::pair{3, 2}),
+                                          at.x, at.y));
 }
 
 struct HeightCase {
