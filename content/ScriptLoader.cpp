@@ -119,7 +119,7 @@ void readFrames(TextFile& file, const std::string& folder, ScriptData& data, con
         }
         const std::string line = file.readLine();
         if (line == kFrameSectionEnd) return;
-        const std::string path = findFileIgnoringCase(folder + nativeScriptName(line));
+        const std::string path = findFileLikeWindows(folder + nativeScriptName(line));
         if (!fileExists(path)) {
             sink.add(file.lineNumber(), notes::kFrameNotFound, line);
             return;

@@ -1,5 +1,6 @@
-// Frame-name mapping on Linux: "\" becomes "/" and letter case is matched loosely, since
-// scripts are written on Windows. Only ASCII letters are folded; other bytes must match.
+// Frame-name mapping on Linux: "\" becomes "/", letter case is matched loosely and a file
+// name's trailing blanks and dots are dropped, since scripts are written and tried on
+// Windows. Only ASCII letters are folded; other bytes must match.
 #include "platform/FileLookup.h"
 
 #include <dirent.h>
@@ -40,6 +41,13 @@ std::optional<std::string> matchInFolder(const std::string& folder, std::string_
     return best;
 }
 
+// Windows ignores them at the end of a file name; "." and ".." keep theirs.
+std::string_view withoutTrailingBlanksAndDots(std::string_view name) {
+    if (name == "." || name == "..") return name;
+    const std::size_t last = name.find_last_not_of(" .");
+    return last == std::string_view::npos ? name : name.substr(0, last + 1);
+}
+
 } // namespace
 
 std::string nativeScriptName(std::string_view name) {
@@ -48,7 +56,7 @@ std::string nativeScriptName(std::string_view name) {
     return out;
 }
 
-std::string findFileIgnoringCase(const std::string& path) {
+std::string findFileLikeWindows(const std::string& path) {
     if (path.empty() || exists(path)) return path;
     // Walk the components: keep each one that exists as written, look the others up.
     std::string resolved;
@@ -60,7 +68,8 @@ std::string findFileIgnoringCase(const std::string& path) {
     while (start <= path.size()) {
         const std::size_t slash = path.find('/', start);
         const std::size_t end = slash == std::string::npos ? path.size() : slash;
-        const std::string_view component(path.data() + start, end - start);
+        std::string_view component(path.data() + start, end - start);
+        if (slash == std::string::npos) component = withoutTrailingBlanksAndDots(component);
         const std::string folder = resolved;
         std::string candidate = folder + std::string(component);
         if (!component.empty() && component != "." && component != ".." && !exists(candidate)) {

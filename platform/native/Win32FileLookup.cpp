@@ -7,7 +7,7 @@ std::string nativeScriptName(std::string_view name) {
     return std::string(name);
 }
 
-std::string findFileIgnoringCase(const std::string& path) {
+std::string findFileLikeWindows(const std::string& path) {
     return path;
 }
 

@@ -14,7 +14,7 @@ using test::ScriptFolder;
 
 TEST(FileLookup, NamesAreAlreadyNative) {
     EXPECT_EQ(nativeScriptName("img\\turn.bmp"), "img\\turn.bmp");
-    EXPECT_EQ(findFileIgnoringCase("C:\\NoSuch\\Walk1.BMP"), "C:\\NoSuch\\Walk1.BMP");
+    EXPECT_EQ(findFileLikeWindows("C:\\NoSuch\\Walk1.BMP"), "C:\\NoSuch\\Walk1.BMP");
 }
 
 #else
@@ -42,8 +42,8 @@ protected:
     ScriptFolder folder;
 };
 
-TEST_P(FileLookupIn, MatchesEachComponentIgnoringAsciiCase) {
-    EXPECT_EQ(findFileIgnoringCase(folder.root() + "/" + GetParam().asked), folder.root() + "/" + GetParam().found);
+TEST_P(FileLookupIn, MatchesEachComponentAsWindowsWould) {
+    EXPECT_EQ(findFileLikeWindows(folder.root() + "/" + GetParam().asked), folder.root() + "/" + GetParam().found);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,19 +55,22 @@ INSTANTIATE_TEST_SUITE_P(
                       LookupCase{"twins/a.bmp", "twins/A.bmp"},
                       // Only ASCII letters are folded.
                       LookupCase{"KANA/\xE6\xAD\xA9\xE3\x81\x8F.BMP", "kana/\xE6\xAD\xA9\xE3\x81\x8F.bmp"},
+                      // Trailing blanks and dots of the file name, not of a folder's.
+                      LookupCase{"img/Walk1.bmp  ", "img/walk1.bmp"}, LookupCase{"img/walk1.bmp. .", "img/walk1.bmp"},
+                      LookupCase{"img /walk1.bmp", "img /walk1.bmp"}, LookupCase{"img/walk1.bmp.x", "img/walk1.bmp.x"},
                       // Nothing fits: the path comes back as asked.
                       LookupCase{"img/walk2.bmp", "img/walk2.bmp"}, LookupCase{"nothere/walk1.bmp", "nothere/walk1.bmp"},
                       LookupCase{"img/walk1.bmp/more", "img/walk1.bmp/more"}));
 
 TEST(FileLookup, EmptyAndRelativePaths) {
-    EXPECT_EQ(findFileIgnoringCase(""), "");
+    EXPECT_EQ(findFileLikeWindows(""), "");
     ScriptFolder folder;
     folder.write("Sub/Frame.bmp", "x");
     // A relative path resolves against the working folder.
     const std::string relative = folder.root().substr(1) + "/sub/frame.BMP";
     const std::string previous = std::filesystem::current_path().string();
     std::filesystem::current_path("/");
-    const std::string found = findFileIgnoringCase(relative);
+    const std::string found = findFileLikeWindows(relative);
     std::filesystem::current_path(previous);
     EXPECT_EQ(found, folder.root().substr(1) + "/Sub/Frame.bmp");
 }

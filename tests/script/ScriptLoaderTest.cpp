@@ -345,11 +345,12 @@ TEST_F(ScriptLoader, LineFeedsAloneMakeOneLongLine) {
 TEST_F(ScriptLoader, FramesInSubFoldersAndOtherLetterCase) {
     folder.writeBmp("img/walk1.bmp", solidImage(3, 3, kRed));
     folder.writeBmp("Art/Deep/Turn.Bmp", solidImage(3, 3, kBlue));
+    // As on Windows, a file name's trailing blanks and dots do not count.
     load(crlfLines({"[PtnDef]", "img\\walk1.bmp", "IMG\\Walk1.BMP", "img/walk1.bmp", "art\\deep\\turn.bmp",
-                    "art\\deep\\turn2.bmp", "[/PtnDef]"}));
-    EXPECT_EQ(data.PatternCount, 4);
+                    "img\\walk1.bmp . ", "art\\deep\\turn2.bmp", "[/PtnDef]"}));
+    EXPECT_EQ(data.PatternCount, 5);
     EXPECT_EQ(data.ImageList1.width(), 3);
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(6, "frame file not found: art\\deep\\turn2.bmp"),
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(7, "frame file not found: art\\deep\\turn2.bmp"),
                                               IsNote(0, "no [ScriptDef] line")));
 }
 
