@@ -80,6 +80,39 @@ TEST_F(RenderTest, TheSameSeedGivesTheSamePicture) {
     EXPECT_EQ(decoded.height(), 120);
 }
 
+TEST_F(RenderTest, BothDisplayModesComposeTheFiguresOverTheDesktopInPlace) {
+    constexpr Pixel kFrameColour = 0x2040E0;
+    const Bitmap desktop = loadImageFile(folder.file("desktop.png"));
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        const std::string settings =
+            folder.write("mode.ini", "[Morravix]\nMorravixCnt=6\nSpeed=4\nDspMode=" + std::to_string(mode) + "\n");
+        const std::string out = folder.file("mode" + std::to_string(mode) + ".png");
+        const Result result = runRender("--desktop " + folder.file("desktop.png") + " --script " + folder.file("fig.mvs") +
+                                        " --settings " + settings + " --ticks 30 --out " + out);
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        const Bitmap picture = loadImageFile(out);
+        ASSERT_EQ(picture.width(), desktop.width());
+        ASSERT_EQ(picture.height(), desktop.height());
+        std::int64_t frame = 0, black = 0, misplaced = 0;
+        for (std::int32_t y = 0; y < picture.height(); ++y) {
+            for (std::int32_t x = 0; x < picture.width(); ++x) {
+                const Pixel p = picture.pixel(x, y);
+                if (p == kFrameColour) ++frame;
+                else if (p == kBlack && mode == 0) ++black;
+                else if (p != desktop.pixel(x, y)) ++misplaced;
+            }
+        }
+        // Figures were drawn; every other pixel is the desktop's own at that place, on a
+        // black screen in Type-A.
+        EXPECT_GT(frame, 0);
+        EXPECT_EQ(misplaced, 0);
+        if (mode == 0) {
+            EXPECT_GT(black, picture.width() * picture.height() / 2);
+        }
+    }
+}
+
 TEST_F(RenderTest, TwoSeedsShareTheFirstFigureAndNotTheRest) {
     const Result a = runRender(common + " --ticks 40 --seed 1 --trace");
     const Result b = runRender(common + " --ticks 40 --seed 2 --trace");
