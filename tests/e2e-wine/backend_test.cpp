@@ -508,5 +508,35 @@ TEST(Win32DialogForm, ScrollRequestsStepByOneAndEnterPressesTheDefaultButton) {
     EXPECT_EQ(events.notes, (std::vector<std::string>{"FormCreate", "OkBtn"}));
 }
 
+TEST(Win32DialogForm, TheLayoutFontWhereInstalledElseTheSystemDialogFont) {
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof(metrics);
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0));
+    const std::wstring systemFace = metrics.lfMessageFont.lfFaceName;
+    struct Case {
+        std::string_view family;
+        std::wstring face; // the test prefix maps the Japanese faces onto an installed font
+    };
+    const Case cases[] = {
+        {"ＭＳ Ｐゴシック", L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"},
+        {"MS Shell Dlg", L"MS Shell Dlg"},
+        {"No Such Family Anywhere", systemFace},
+    };
+    for (const Case& c : cases) {
+        NotingSystem system;
+        Win32Application application(system);
+        DialogLayout layout = testLayout();
+        layout.font.family = c.family;
+        NotedDialog events;
+        application.createDialogForm(layout, events);
+        HWND check = controlWithText(dialogWindow(), L"\u30AD\u30FC\u64CD\u4F5C");
+        ASSERT_NE(check, nullptr);
+        LOGFONTW font{};
+        GetObjectW(reinterpret_cast<HFONT>(SendMessageW(check, WM_GETFONT, 0, 0)), sizeof(font), &font);
+        EXPECT_EQ(std::wstring(font.lfFaceName), c.face) << c.family;
+        EXPECT_EQ(font.lfHeight, -12) << c.family;
+    }
+}
+
 } // namespace
 } // namespace morravix::win32
