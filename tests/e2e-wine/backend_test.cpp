@@ -266,6 +266,7 @@ TEST(Win32SaverForm, SystemCommandsCloseAndErrorsTakeTheirRoads) {
     run.create();
     HWND window = windowOf(*run.form);
     LRESULT screenSave = -1;
+    LRESULT queryEndSession = -1;
     runSteps(run.application, {
         [&] { screenSave = SendMessageW(window, WM_SYSCOMMAND, SC_SCREENSAVE | 0x7, 0); },
         [&] {
@@ -276,21 +277,51 @@ TEST(Win32SaverForm, SystemCommandsCloseAndErrorsTakeTheirRoads) {
         [&] {
             run.events.grantClose = false;
             SendMessageW(window, WM_CLOSE, 0, 0);
+            queryEndSession = SendMessageW(window, WM_QUERYENDSESSION, 0, 0);
         },
-        [&] { SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); },
-        [&] { SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)); },
-        [&] { SendMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(5, 5)); },
+        [&] {
+            // Pressed inside, released outside: no click.
+            SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(-3, 5));
+        },
+        [&] {
+            SendMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+            SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        },
+        [&] {
+            SendMessageW(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(5, 5));
+            SendMessageW(window, WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+        },
         [&] {
             run.events.grantClose = true;
             SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         },
     });
     EXPECT_EQ(screenSave, 0);
+    EXPECT_EQ(queryEndSession, FALSE);
     const std::vector<std::string> expected{
-        "SetCreationParams", "FormCreate",     "HandleSysCommand", "FormKeyDown",    "FormCloseQuery",
+        "SetCreationParams", "FormCreate",  "HandleSysCommand", "FormKeyDown",    "FormCloseQuery", "FormCloseQuery",
         "FormClick",         "HandleSysCommand", "FormCloseQuery", "FormDestroy"};
     EXPECT_EQ(run.events.notes, expected);
     EXPECT_EQ(run.system.boxes, std::vector<std::string>{"Morravix|key failed."});
+}
+
+TEST(Win32SaverForm, AGrantedSessionEndRestoresTheSystemAtOnce) {
+    SaverRun run;
+    run.create();
+    HWND window = windowOf(*run.form);
+    LRESULT queryEndSession = -1;
+    runSteps(run.application, {
+        [&] {
+            queryEndSession = SendMessageW(window, WM_QUERYENDSESSION, 0, 0);
+            SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+            // No step after this one runs: the session end ended the loop.
+        },
+        [&] { ADD_FAILURE() << "the loop went on after the session ended"; },
+    });
+    EXPECT_EQ(queryEndSession, TRUE);
+    const std::vector<std::string> expected{"SetCreationParams", "FormCreate", "FormCloseQuery", "FormDestroy"};
+    EXPECT_EQ(run.events.notes, expected);
 }
 
 TEST(Win32SaverForm, PreviewChildFillsItsParentAndEndsWhenTheParentGoes) {
