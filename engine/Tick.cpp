@@ -9,18 +9,29 @@ namespace morravix {
 
 namespace {
 
-// Makes `bitmap` a black width x height bitmap, reusing its memory when the size is right.
-// Only pixels that the following copy leaves alone need the black.
-void prepare(Bitmap& bitmap, std::int32_t width, std::int32_t height, bool copyCoversAll) {
-    if (bitmap.width() != width || bitmap.height() != height) {
-        bitmap.setSize(width, height);
-    } else if (!copyCoversAll) {
-        bitmap.fillRect({0, 0, width, height}, kBlack);
-    }
-}
-
 bool inside(const Bitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     return x >= 0 && y >= 0 && std::int64_t{x} + width <= bitmap.width() && std::int64_t{y} + height <= bitmap.height();
+}
+
+// B := the width x height area of the snapshot at (x, y), black where the snapshot ends.
+void copyPatch(Bitmap& b, const Bitmap& desktop, std::int32_t x, std::int32_t y, std::int32_t width,
+               std::int32_t height) {
+    const bool sameSize = b.width() == width && b.height() == height;
+    if (!inside(desktop, x, y, width, height)) {
+        if (sameSize) {
+            b.fillRect({0, 0, width, height}, kBlack);
+        } else {
+            b.setSize(width, height);
+        }
+        b.blockTransfer(0, 0, width, height, desktop, x, y, RasterOp::SrcCopy);
+        return;
+    }
+    // Every pixel is copied over: the old contents need no clearing.
+    if (!sameSize) b.setSize(width, height);
+    for (std::int32_t row = 0; row < height; ++row) {
+        const Pixel* from = desktop.row(y + row) + x;
+        std::copy(from, from + width, b.row(row));
+    }
 }
 
 // B := the spot's square AND the snapshot's square at (x, y). Where the snapshot covers
@@ -69,10 +80,7 @@ void DrawSprite(SaverState& state, std::int32_t index, EngineIo io) {
                         (side - frames.height()) / 2);
         }
     } else {
-        const std::int32_t w = frames.width();
-        const std::int32_t h = frames.height();
-        prepare(b, w, h, inside(state.DesktopImage, x, y, w, h));
-        b.blockTransfer(0, 0, w, h, state.DesktopImage, x, y, RasterOp::SrcCopy);
+        copyPatch(b, state.DesktopImage, x, y, frames.width(), frames.height());
         if (script.ScriptCount > 0) frames.draw(b, script.Script[sprite.Step].Pattern, 0, 0);
     }
     io.window.canvas().drawBitmap(x, y, b);

@@ -24,13 +24,14 @@ Bitmap expectedSpot(const Bitmap& desktop, std::int32_t x, std::int32_t y, std::
     return spot;
 }
 
-// What one Type-B draw puts at (x, y).
+// What one Type-B draw puts at (x, y); black where the snapshot ends.
 Bitmap expectedPatch(const Bitmap& desktop, std::int32_t x, std::int32_t y, Size frame, bool withFrame) {
     Bitmap patch(frame.width, frame.height);
     for (std::int32_t j = 0; j < frame.height; ++j) {
         for (std::int32_t i = 0; i < frame.width; ++i) {
             const bool opaque = withFrame && frameOpaque(i, j, frame.width, frame.height);
-            patch.setPixel(i, j, opaque ? kFrameColour : desktop.pixel(x + i, y + j));
+            const Pixel under = desktop.pixel(x + i, y + j);
+            patch.setPixel(i, j, opaque ? kFrameColour : (under == kInvalidPixel ? kBlack : under));
         }
     }
     return patch;
@@ -186,6 +187,28 @@ TEST(Draw, TypeBWithEmptyScriptShowsOnlyTheSnapshot) {
 
     EXPECT_EQ(window.client(),
               windowWith(window.clientSize(), expectedPatch(state.DesktopImage, at.x, at.y, {30, 40}, false), at.x, at.y));
+}
+
+// A window larger than the snapshot: the patch past the snapshot's corner is black, also
+// when the draw before it filled the same buffer.
+TEST(Draw, TypeBPatchPastTheSnapshotEdgeIsBlack) {
+    SaverState state;
+    giveFrames(state, 30, 40);
+    state.DspMode = 1;
+    state.DesktopImage = positionedDesktop(80, 70);
+    addSprite(state, 20, 10, 0, 1);
+    headless::HeadlessSystem system;
+    TestWindow window(200, 150);
+    drawOnce(state, window, system);
+    state.Sprites[1].X = 60;
+    state.Sprites[1].Y = 50;
+    window.setBounds(0, 0, 200, 150);
+
+    const Placed at = drawOnce(state, window, system);
+
+    EXPECT_EQ(window.client(),
+              windowWith(window.clientSize(), expectedPatch(state.DesktopImage, at.x, at.y, {30, 40}, true), at.x, at.y));
+    EXPECT_EQ(window.client().pixel(at.x, at.y + 30), kBlack); // the frame's clear column, past the snapshot
 }
 
 TEST(Draw, ReusedBuffersDrawLikeFreshOnes) {
