@@ -135,6 +135,8 @@ struct FileBytes {
 
 FileBytes readAtMost(const std::string& path, std::size_t limit) {
     FileBytes file;
+    // Only a regular file: a pipe or a device could block the read or never end.
+    if (!fileExists(path)) return file;
     std::ifstream in(path, std::ios::binary);
     if (!in) return file;
     file.opened = true;

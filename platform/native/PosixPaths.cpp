@@ -67,7 +67,8 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 bool writeInPlace(const std::string& path, std::string_view bytes, bool regular) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    // Not blocking: a pipe with no reader is refused instead of waited on.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (regular ? 0 : O_NONBLOCK));
     if (fd < 0) return false;
     bool ok = writeAll(fd, bytes);
     if (ok && regular) ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;

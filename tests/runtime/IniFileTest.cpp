@@ -256,6 +256,15 @@ TEST(IniFile, FullDiskIsARefusedWrite) {
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
 }
 
+TEST(IniFile, PipeIsNeitherWaitedOnForReadingNorForWriting) {
+    TempFolder folder;
+    const std::string pipe = folder.file("pipe.ini");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const IniFile ini(pipe);
+    EXPECT_EQ(ini.readInteger("Morravix", "Speed", 10), 10);
+    EXPECT_THROW(ini.writeInteger("Morravix", "Speed", 10), Error);
+}
+
 TEST(IniFile, RelativePathIsNamedInFull) {
     const IniFile ini("no-such-folder-here/x.ini");
     try {
