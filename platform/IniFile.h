@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace morravix {
 
@@ -30,8 +31,9 @@ public:
     bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
     // Replaces the key's line in place, or adds it (and the section, and the file); every
-    // other line stays as it was. Windows builds end lines with CRLF. A write the system
-    // refuses raises "%s に書き込めません" with the file's full path.
+    // other line stays as it was. New lines take the file's own line ends, else CRLF on
+    // Windows and LF elsewhere. The file is replaced whole, never left half written. A write
+    // the system refuses raises "%s に書き込めません" with the file's full path.
     void writeString(const std::string& section, const std::string& key, const std::string& value) const;
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value) const;
     void writeBool(const std::string& section, const std::string& key, bool value) const;
