@@ -12,8 +12,11 @@ namespace morravix::x11 {
 namespace {
 
 int pipeEnds[2] = {-1, -1};
+// Read on every pass of the loop without a system call; the pipe only wakes a waiting poll.
+volatile std::sig_atomic_t signalled = 0;
 
 void onSignal(int) {
+    signalled = 1;
     const int saved = errno;
     const char byte = 1;
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
@@ -36,11 +39,12 @@ void SignalPipe::install() {
 int SignalPipe::readFd() { return pipeEnds[0]; }
 
 bool SignalPipe::takeSignal() {
-    if (pipeEnds[0] < 0) return false;
-    bool any = false;
+    if (pipeEnds[0] < 0 || signalled == 0) return false;
+    signalled = 0;
     char buffer[16];
-    while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) any = true;
-    return any;
+    while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {
+    }
+    return true;
 }
 
 } // namespace morravix::x11

@@ -128,11 +128,25 @@ bool X11Application::processOneMessage() {
         terminate();
         return true;
     }
-    if (connection_ != nullptr && XPending(connection_->display()) > 0) {
-        XEvent event;
-        XNextEvent(connection_->display(), &event);
-        if (saver_) saver_->handleEvent(event);
-        return true;
+    if (connection_ != nullptr) {
+        // The socket is read only when the last wait saw data or an event just came: a read
+        // that finds nothing costs a system call on every pass of the loop.
+        Display* display = connection_->display();
+        if (XEventsQueued(display, QueuedAlready) == 0) {
+            if (socketMayHaveData_) {
+                XEventsQueued(display, QueuedAfterReading);
+                socketMayHaveData_ = false;
+            } else {
+                socketMayHaveData_ = true; // a loop that never waits still reads every other pass
+            }
+        }
+        if (XEventsQueued(display, QueuedAlready) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (saver_) saver_->handleEvent(event);
+            socketMayHaveData_ = true;
+            return true;
+        }
     }
     if (qt_.started()) {
         QCoreApplication::sendPostedEvents();
@@ -158,13 +172,15 @@ void X11Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
     pollfd waits[2]{};
     nfds_t count = 0;
     if (connection_ != nullptr) {
+        if (saver_) saver_->settlePresenting();
         XFlush(connection_->display());
         if (XEventsQueued(connection_->display(), QueuedAlready) > 0) return;
         waits[count++] = {connection_->fd(), POLLIN, 0};
     }
     if (SignalPipe::readFd() >= 0) waits[count++] = {SignalPipe::readFd(), POLLIN, 0};
     const int timeout = timeoutMs ? static_cast<int>(std::min<std::uint32_t>(*timeoutMs, 0x7FFFFFFF)) : -1;
-    if (count > 0) ::poll(waits, count, timeout);
+    const int ready = count > 0 ? ::poll(waits, count, timeout) : 0;
+    if (connection_ != nullptr) socketMayHaveData_ = ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
 void X11Application::destroyForms() {

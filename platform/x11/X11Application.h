@@ -59,6 +59,7 @@ private:
     std::unique_ptr<X11SaverForm> saver_;
     std::unique_ptr<QtDialogForm> dialog_;
     std::unique_ptr<QSocketNotifier> signalNotifier_;
+    bool socketMayHaveData_ = true; // the X socket is worth a read
 };
 
 } // namespace morravix::x11

@@ -1,11 +1,12 @@
-// Pixel conversion and presenting. Shared-memory images are recycled only after the
-// server reports it has read them, so a put never waits for a round trip unless every
-// segment is still in flight.
+// Pixel conversion and presenting. Each put of a pass gets its own shared segment; the
+// loop settles once before it sleeps (one round trip), and only then are the segments
+// written again.
 #include "platform/x11/X11Pixels.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -13,7 +14,10 @@ namespace morravix::x11 {
 
 namespace {
 
-constexpr std::size_t kMaxSegments = 8;
+// Enough for every figure of a tick at the usual frame sizes; past either bound the
+// presenter settles and starts over.
+constexpr std::size_t kMaxSegments = 64;
+constexpr std::size_t kMaxSharedBytes = std::size_t{64} << 20;
 
 // The mask's channel as 8 bits: its top 8 bits, or the value scaled up when it has fewer.
 std::uint32_t channel(unsigned long value, unsigned long mask) {
@@ -84,20 +88,18 @@ X11Presenter::X11Presenter(X11Display& connection, Visual* visual, int depth)
     : connection_(connection), display_(connection.display()), visual_(visual), depth_(depth), masks_(ColourMasks::of(visual)) {
     // Shared memory only works on the machine the server runs on; XShmQueryExtension says
     // whether the server has it, the first attach says whether it can reach our segment.
-    if (XShmQueryExtension(display_)) shmCompletion_ = XShmGetEventBase(display_) + ShmCompletion;
+    shared_ = XShmQueryExtension(display_) == True;
 }
 
 X11Presenter::~X11Presenter() {
     for (Segment& segment : segments_) release(segment);
 }
 
-bool X11Presenter::takeCompletion(const XEvent& event) {
-    if (shmCompletion_ < 0 || event.type != shmCompletion_) return false;
-    const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
-    for (Segment& segment : segments_) {
-        if (segment.info.shmseg == done.shmseg) segment.busy = false;
-    }
-    return true;
+void X11Presenter::settle() {
+    const bool inFlight = std::any_of(segments_.begin(), segments_.end(), [](const Segment& s) { return s.busy; });
+    if (!inFlight) return;
+    XSync(display_, False);
+    for (Segment& segment : segments_) segment.busy = false;
 }
 
 void X11Presenter::release(Segment& segment) {
@@ -107,6 +109,8 @@ void X11Presenter::release(Segment& segment) {
     XDestroyImage(segment.image);
     shmdt(segment.info.shmaddr);
     segment.image = nullptr;
+    sharedBytes_ -= segment.bytes;
+    segment.bytes = 0;
 }
 
 bool X11Presenter::attach(Segment& segment, std::int32_t width, std::int32_t height) {
@@ -135,57 +139,69 @@ bool X11Presenter::attach(Segment& segment, std::int32_t width, std::int32_t hei
         return false;
     }
     segment.image = image;
+    segment.bytes = bytes;
+    sharedBytes_ += bytes;
     return true;
 }
 
 X11Presenter::Segment& X11Presenter::freeSegment(std::int32_t width, std::int32_t height) {
-    for (;;) {
+    const std::size_t needed = std::size_t{static_cast<std::size_t>(width)} * static_cast<std::size_t>(height) * sizeof(Pixel);
+    for (int round = 0;; ++round) {
         for (Segment& segment : segments_) {
             if (!segment.busy && segment.image != nullptr && segment.image->width >= width && segment.image->height >= height)
                 return segment;
         }
-        for (Segment& segment : segments_) {
-            if (!segment.busy) return segment; // too small: attach() re-makes it
-        }
-        if (segments_.size() < kMaxSegments) {
+        if (segments_.size() < kMaxSegments && sharedBytes_ + needed <= kMaxSharedBytes) {
             segments_.reserve(kMaxSegments); // references handed out stay valid
             return segments_.emplace_back();
         }
-        // Every segment is in flight: wait for the server to finish one.
-        XEvent event;
-        XIfEvent(display_, &event, [](Display*, XEvent* e, XPointer self) {
-            return reinterpret_cast<X11Presenter*>(self)->shmCompletion_ == e->type ? True : False;
-        }, reinterpret_cast<XPointer>(this));
-        takeCompletion(event);
+        for (Segment& segment : segments_) {
+            // Too small: attach() makes it again at the size asked for.
+            if (!segment.busy && (round > 0 || sharedBytes_ - segment.bytes + needed <= kMaxSharedBytes)) return segment;
+        }
+        settle();
     }
 }
 
 void X11Presenter::put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
     if (bitmap.empty()) return;
-    const auto width = static_cast<unsigned>(bitmap.width());
-    const auto height = static_cast<unsigned>(bitmap.height());
-    if (shmCompletion_ >= 0) {
+    if (shared_) {
         Segment& segment = freeSegment(bitmap.width(), bitmap.height());
         const bool fits = segment.image != nullptr && segment.image->width >= bitmap.width() &&
                           segment.image->height >= bitmap.height();
         if (fits || attach(segment, bitmap.width(), bitmap.height())) {
             copyBitmapToImage(bitmap, masks_, *segment.image);
-            XShmPutImage(display_, drawable, gc, segment.image, 0, 0, x, y, width, height, True);
+            XShmPutImage(display_, drawable, gc, segment.image, 0, 0, x, y, static_cast<unsigned>(bitmap.width()),
+                         static_cast<unsigned>(bitmap.height()), False);
             segment.busy = true;
             return;
         }
         // The server cannot reach our memory (a remote display): plain requests from now on.
+        settle();
         for (Segment& unused : segments_) release(unused);
         segments_.clear();
-        shmCompletion_ = -1;
+        shared_ = false;
     }
+    putPlain(drawable, gc, x, y, bitmap);
+}
+
+void X11Presenter::putPlain(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
+    const auto width = static_cast<unsigned>(bitmap.width());
+    const auto height = static_cast<unsigned>(bitmap.height());
     XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0, nullptr, width, height, 32, 0);
     if (image == nullptr) return;
-    std::vector<char> data(static_cast<std::size_t>(image->bytes_per_line) * height);
-    image->data = data.data();
-    copyBitmapToImage(bitmap, masks_, *image);
+    std::vector<char> converted;
+    if (directLayout(*image, masks_) && image->bytes_per_line == bitmap.width() * static_cast<int>(sizeof(Pixel))) {
+        // The bitmap's rows are the image's: sent as they are, nothing copied. XPutImage
+        // only reads them.
+        image->data = reinterpret_cast<char*>(const_cast<Pixel*>(bitmap.row(0)));
+    } else {
+        converted.resize(static_cast<std::size_t>(image->bytes_per_line) * height);
+        image->data = converted.data();
+        copyBitmapToImage(bitmap, masks_, *image);
+    }
     XPutImage(display_, drawable, gc, image, 0, 0, x, y, width, height);
-    image->data = nullptr; // owned by `data`
+    image->data = nullptr; // not the image's to free
     XDestroyImage(image);
 }
 

@@ -38,27 +38,31 @@ public:
     X11Presenter& operator=(const X11Presenter&) = delete;
 
     void put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap);
-    bool usesSharedMemory() const { return shmCompletion_ >= 0; }
-    // Hands back a segment the server has finished reading; false for any other event.
-    bool takeCompletion(const XEvent& event);
+    bool usesSharedMemory() const { return shared_; }
+    // Waits until the server has read every image put so far, so their memory is ours
+    // again: once per pass of the loop, before it sleeps, instead of an event per put.
+    void settle();
 
 private:
     struct Segment {
         XShmSegmentInfo info{};
         XImage* image = nullptr;
-        bool busy = false;
+        std::size_t bytes = 0;
+        bool busy = false; // put since the last settle()
     };
     Segment& freeSegment(std::int32_t width, std::int32_t height);
     bool attach(Segment& segment, std::int32_t width, std::int32_t height);
     void release(Segment& segment);
+    void putPlain(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap);
 
     X11Display& connection_;
     Display* display_;
     Visual* visual_;
     int depth_;
     ColourMasks masks_;
-    int shmCompletion_ = -1; // the ShmCompletion event type; -1 without shared memory
+    bool shared_ = false;
     std::vector<Segment> segments_;
+    std::size_t sharedBytes_ = 0;
 };
 
 } // namespace morravix::x11

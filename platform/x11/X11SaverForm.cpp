@@ -222,7 +222,6 @@ void X11SaverForm::destroy() {
 }
 
 bool X11SaverForm::handleEvent(XEvent& event) {
-    if (presenter_ && presenter_->takeCompletion(event)) return true;
     const Window target = event.xany.window;
     if (target == parent_ && isChild()) {
         if (event.type == DestroyNotify) {

@@ -15,7 +15,7 @@ MORRAVIX_BUILD_PACKAGES=(
 # for the Japanese texts, screenshots, and the peer saver of the CPU benchmark.
 MORRAVIX_RUN_PACKAGES=(
   wine wine64 xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
-  fonts-ipafont-gothic xscreensaver-data
+  fonts-ipafont-gothic xscreensaver-data xscreensaver-data-extra
 )
 
 morravix_as_root() {

@@ -327,7 +327,9 @@ TEST_F(QtDialogTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
     whenModal([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
-        // As a user types the name and presses Open.
+        // As a user clicks the file (selectFile leaves the focused name box alone) and
+        // types its name, then presses Open.
+        dialog->selectFile(QString::fromStdString((scripts / "run.mvs").string()));
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
         name->setText("run.mvs");
