@@ -261,24 +261,17 @@ def case_second_instance(session):
     ends_with(first, 0)
 
 
-def case_preview(session):
-    session.write_settings()
-    session.helper("pattern", *map(str, SCREEN))
-    _, _, desktop = session.screenshot("desktop")
-    left, top, width, height = 100, 80, 240, 180
-    host = subprocess.Popen(
-        [session.options.helper, "host", str(left), str(top), str(width), str(height)], env=session.env,
-        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+def start_host(session, left, top, width, height):
+    """A window of the helper's; it goes when its stdin closes. Returns (process, id)."""
+    host = subprocess.Popen([session.options.helper, "host", str(left), str(top), str(width), str(height)],
+                            env=session.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
     session.processes.append(host)
     host_id = host.stdout.readline().strip()
     check(host_id.isdigit(), "the helper made no host window")
-    _, _, before = session.screenshot("host")
+    return host, int(host_id)
 
-    saver = session.start("/p", host_id)
-    time.sleep(2)
-    check(saver.poll() is None, "the preview ended early")
-    check(not session.saver_windows(), "the preview made a top-level saver window")
-    _, _, shot = session.screenshot("running")
+
+def draws_only_inside(before, shot, left, top, width, height):
     inside_changed = outside_changed = 0
     for y in range(SCREEN[1]):
         for x in range(SCREEN[0]):
@@ -288,9 +281,23 @@ def case_preview(session):
                 inside_changed += changed
             else:
                 outside_changed += changed
-    check(inside_changed > width * height // 2, "the preview did not draw inside its host (%d)" % inside_changed)
-    check(outside_changed == 0, "the preview drew outside its host (%d pixels)" % outside_changed)
-    check(desktop != shot, "nothing changed on the screen")
+    check(inside_changed > width * height // 2, "nothing drawn inside the host (%d)" % inside_changed)
+    check(outside_changed == 0, "drawn outside the host (%d pixels)" % outside_changed)
+
+
+def case_preview(session):
+    session.write_settings()
+    session.helper("pattern", *map(str, SCREEN))
+    left, top, width, height = 100, 80, 240, 180
+    host, host_id = start_host(session, left, top, width, height)
+    _, _, before = session.screenshot("host")
+
+    saver = session.start("/p", str(host_id))
+    time.sleep(2)
+    check(saver.poll() is None, "the preview ended early")
+    check(not session.saver_windows(), "the preview made a top-level saver window")
+    _, _, shot = session.screenshot("running")
+    draws_only_inside(before, shot, left, top, width, height)
 
     # No input ends a preview.
     session.xdotool("mousemove", str(left + 20), str(top + 20))
@@ -300,6 +307,31 @@ def case_preview(session):
     keeps_running(saver)
 
     host.stdin.close()  # the helper destroys its window
+    host.wait(5)
+    ends_with(saver, 0)
+
+
+def case_xscreensaver_window(session):
+    """xscreensaver lends its window and ends the hack with SIGTERM."""
+    session.write_settings()
+    session.helper("pattern", *map(str, SCREEN))
+    left, top, width, height = 40, 30, 400, 300
+    host, host_id = start_host(session, left, top, width, height)
+    _, _, before = session.screenshot("host")
+    session.env["XSCREENSAVER_WINDOW"] = hex(host_id)
+    saver = session.start("-root")
+    time.sleep(2)
+    check(saver.poll() is None, "the saver ended early")
+    check(not session.saver_windows(), "a window of its own showed beside the lent one")
+    _, _, shot = session.screenshot("running")
+    draws_only_inside(before, shot, left, top, width, height)
+    saver.terminate()
+    ends_with(saver, 0)
+
+    # The lent window's end is the saver's end too.
+    saver = session.start("-root")
+    time.sleep(1)
+    host.stdin.close()
     host.wait(5)
     ends_with(saver, 0)
 
