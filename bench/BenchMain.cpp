@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <unistd.h>
+
 #include "bench/BenchRatio.h"
 
 namespace morravix::bench {
@@ -27,6 +29,9 @@ std::string withoutRepetitions(std::string name) {
 // its repetitions: the run least disturbed by whatever else the machine does.
 class RecordingReporter final : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, so that piped output and its RATIO lines stay plain.
+    RecordingReporter() : ConsoleReporter(isatty(fileno(stdout)) != 0 ? OO_ColorTabular : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;

@@ -9,9 +9,10 @@
 namespace morravix {
 
 std::int32_t roundToInt32(Extended value) {
-    // nearbyintl rounds in the current mode, which the program never changes from
-    // round-to-nearest-even.
-    const Extended rounded = std::nearbyintl(value);
+    // rintl rounds in the current mode, which the program never changes from
+    // round-to-nearest-even. Unlike nearbyintl it need not save and restore the FPU
+    // state around the rounding, which the animation's tick pays on every figure.
+    const Extended rounded = std::rintl(value);
     if (!(rounded >= -2147483648.0L && rounded <= 2147483647.0L)) {
         throw Error(texts::kInvalidFloatOperation);
     }
