@@ -94,7 +94,6 @@ DialogForm& Win32Application::createDialogForm(const DialogLayout& layout, Dialo
         if (dialog_ && dialog_->window()) ShowWindow(dialog_->window(), SW_HIDE);
         terminate();
     });
-    activeDialog_ = dialog_->window();
     guard([&] { events.FormCreate(*dialog_); });
     return *dialog_;
 }
@@ -111,8 +110,6 @@ void Win32Application::runModalBox(const DialogLayout& layout) {
     Win32DialogForm box(*this, layout, nullptr, owner, Win32DialogForm::Role::ModalBox, [&done] { done = true; });
     if (!box.window()) return;
 
-    const HWND outerDialog = activeDialog_;
-    activeDialog_ = box.window();
     EnableWindow(owner, FALSE);
     box.show();
     while (!done) {
@@ -129,7 +126,6 @@ void Win32Application::runModalBox(const DialogLayout& layout) {
     // The owner takes input again before the box goes, so that it is the one activated.
     EnableWindow(owner, TRUE);
     SetActiveWindow(owner);
-    activeDialog_ = outerDialog;
 }
 
 std::optional<std::string> Win32Application::runOpenFileDialog(const FileDialogRequest& request) {
@@ -176,7 +172,8 @@ bool Win32Application::processOneMessage() {
         terminate();
         return true;
     }
-    if (activeDialog_ && IsDialogMessageW(activeDialog_, &message)) return true;
+    // Tab, Enter and the arrow keys between the settings dialog's controls.
+    if (dialog_ && dialog_->window() && IsDialogMessageW(dialog_->window(), &message)) return true;
     TranslateMessage(&message);
     DispatchMessageW(&message);
     return true;
@@ -189,7 +186,6 @@ void Win32Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
 void Win32Application::destroyForms() {
     if (saver_) saver_->destroy();
     if (dialog_) dialog_->destroy();
-    activeDialog_ = nullptr;
     if (finerTimer_) {
         timeEndPeriod(1);
         finerTimer_ = false;

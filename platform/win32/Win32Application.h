@@ -40,7 +40,6 @@ private:
     HWND applicationWindow_ = nullptr;
     std::unique_ptr<Win32SaverForm> saver_;
     std::unique_ptr<Win32DialogForm> dialog_;
-    HWND activeDialog_ = nullptr; // gets IsDialogMessageW: the modal box while it runs
     bool finerTimer_ = false;
 };
 
