@@ -27,6 +27,12 @@ QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static
 constexpr int kRadioTitleHeight = 14;
 constexpr int kRadioMargin = 8;
 
+// A group's frame runs through the middle of its title, which sits on the frame's top line
+// near the left, as the layouts were drawn; the children's places assume that.
+constexpr const char* kGroupStyle =
+    "QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
+    "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px; padding: 0 1px; }";
+
 } // namespace
 
 // The dialog frame: Escape is no key of ours (no button is bound to it), and the close
@@ -111,6 +117,7 @@ void QtDialogForm::createControl(const ControlSpec& spec) {
     switch (spec.kind) {
     case ControlKind::GroupBox:
         made.widget = new QGroupBox(caption, parent);
+        made.widget->setStyleSheet(kGroupStyle);
         break;
     case ControlKind::Label: {
         auto* label = new QLabel(caption, parent);
@@ -148,6 +155,7 @@ void QtDialogForm::createControl(const ControlSpec& spec) {
     }
     case ControlKind::RadioGroup: {
         auto* group = new QGroupBox(caption, parent);
+        group->setStyleSheet(kGroupStyle);
         made.choices = new QButtonGroup(group);
         const int count = static_cast<int>(spec.items.size());
         const int columns = std::max(spec.columns, 1);
@@ -157,6 +165,7 @@ void QtDialogForm::createControl(const ControlSpec& spec) {
         for (int i = 0; i < count; ++i) {
             auto* choice = new QRadioButton(qt(spec.items[static_cast<std::size_t>(i)]), group);
             choice->setFocusPolicy(Qt::StrongFocus);
+            choice->setFont(fontFromSpec(spec.font ? *spec.font : layout_.font));
             choice->setGeometry(kRadioMargin + (i / rows) * cellWidth, kRadioTitleHeight + (i % rows) * cellHeight,
                                 cellWidth, cellHeight);
             made.choices->addButton(choice, i);
@@ -177,7 +186,8 @@ void QtDialogForm::createControl(const ControlSpec& spec) {
     }
     made.widget->setObjectName(qt(spec.name));
     made.widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    if (spec.font) made.widget->setFont(fontFromSpec(*spec.font));
+    // Set on every control: a styled group does not hand its parent's font down.
+    made.widget->setFont(fontFromSpec(spec.font ? *spec.font : layout_.font));
     controls_.emplace(std::string(spec.name), made);
     if (spec.kind == ControlKind::RadioGroup) setRadioIndex(spec.name, spec.position);
 }

@@ -24,7 +24,9 @@ void QtUi::start() {
     application_ = std::make_unique<QApplication>(qtArgumentCount, qtArguments);
     // The layouts name Windows fonts; these are their closest installed kin.
     QFont::insertSubstitution(QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
-    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("DejaVu Serif"));
+    // Liberation Serif has Times New Roman's widths, so "Morravix" fits its label.
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif Condensed")});
 }
 
 void QtUi::errorBox(const std::string& caption, const std::string& message, QWidget* parent) {

@@ -74,15 +74,24 @@ SaverForm& X11Application::createSaverForm(SaverFormEvents& events) {
     return *saver_;
 }
 
-DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+void X11Application::startQt() {
     qt_.start();
+    if (signalNotifier_ || SignalPipe::readFd() < 0) return;
+    // While Qt waits (a dialog, a modal box) the pipe must wake it, and a signal ends the
+    // box it waits in, so the program gets back to its loop and ends there.
+    signalNotifier_ = std::make_unique<QSocketNotifier>(SignalPipe::readFd(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+        if (!SignalPipe::takeSignal()) return;
+        terminate();
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+    });
+}
+
+DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+    startQt();
     dialog_ = std::make_unique<QtDialogForm>(
         layout, &events, nullptr, [this](const std::function<void()>& handler) { guard(handler); },
         [this] { terminate(); });
-    if (!signalNotifier_ && SignalPipe::readFd() >= 0) {
-        // Qt waits for the dialog's events; the pipe must wake it too.
-        signalNotifier_ = std::make_unique<QSocketNotifier>(SignalPipe::readFd(), QSocketNotifier::Read);
-    }
     guard([&] { events.FormCreate(*dialog_); });
     return *dialog_;
 }
@@ -90,7 +99,7 @@ DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogE
 QWidget* X11Application::currentOwner() { return dialog_ ? &dialog_->widget() : nullptr; }
 
 void X11Application::runModalBox(const DialogLayout& layout) {
-    qt_.start();
+    startQt();
     modalStarts();
     QtDialogForm box(layout, nullptr, currentOwner(), [this](const std::function<void()>& handler) { guard(handler); },
                      {});
@@ -99,7 +108,7 @@ void X11Application::runModalBox(const DialogLayout& layout) {
 }
 
 std::optional<std::string> X11Application::runOpenFileDialog(const FileDialogRequest& request) {
-    qt_.start();
+    startQt();
     modalStarts();
     QFileDialog dialog(currentOwner());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -194,6 +203,7 @@ void X11Application::cursorCountChanged(std::int32_t count) {
 }
 
 void X11Application::modalStarts() {
+    startQt();
     if (saver_) saver_->releaseInput();
 }
 

@@ -51,6 +51,7 @@ private:
     void modalStarts() override;
     void modalEnds() override;
     QWidget* currentOwner();
+    void startQt();
 
     X11System& x11System_;
     X11Display* connection_;

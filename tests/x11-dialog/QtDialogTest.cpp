@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -293,11 +294,24 @@ TEST_F(QtDialogTest, AboutShowsAFreshModalBoxEachTime) {
         EXPECT_EQ(size, QSize(294, 229));
         EXPECT_EQ(product, "Morravix");
         EXPECT_EQ(version, "Version  1.02");
-        EXPECT_EQ(productFamily, "DejaVu Serif");
+        EXPECT_EQ(productFamily, "Liberation Serif");
         EXPECT_TRUE(okHadFocus);
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(application_->dialogForm()->widget().isVisible());
+}
+
+TEST_F(QtDialogTest, TerminationSignalEndsAModalBoxAndTheProgram) {
+    openDialog();
+    bool boxShown = false;
+    whenModal([&](QWidget*) {
+        boxShown = true;
+        std::raise(SIGTERM);
+    });
+    click("AboutBtn"); // returns once the signal has ended the box
+    EXPECT_TRUE(boxShown);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(application_->terminated());
 }
 
 TEST_F(QtDialogTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
