@@ -336,6 +336,29 @@ def case_xscreensaver_window(session):
     ends_with(saver, 0)
 
 
+def case_error_box_then_saver(session):
+    """A frame that is no bitmap: the error box first, then the saver, without figures."""
+    script = os.path.join(session.folder, "bad.mvs")
+    with open(script, "wb") as out:
+        out.write(b"[PtnDef]\r\nbroken.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
+    with open(os.path.join(session.folder, "broken.bmp"), "wb") as out:
+        out.write(b"BM not a bitmap")
+    session.write_settings(Script=script)
+    saver = session.start("/s")
+    deadline = time.monotonic() + 10
+    while not session.helper("windows", "morravix").split():  # Qt's box: class of the program's name
+        check(saver.poll() is None, "the saver ended instead of showing the error")
+        check(time.monotonic() < deadline, "no error box showed")
+        time.sleep(0.05)
+    check(not session.saver_windows(), "the saver window showed before the error box was answered")
+    _, _, shot = session.screenshot("box")
+    check(any(shot), "the box drew nothing on the black screen")
+    session.xdotool("key", "Return")
+    session.wait_for_saver(saver)
+    session.xdotool("key", "a")
+    ends_with(saver, 0)
+
+
 def mode_screenshot(session, mode, label):
     session.write_settings(DspMode=mode)
     session.helper("pattern", *map(str, SCREEN))
