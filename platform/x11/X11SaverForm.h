@@ -1,7 +1,8 @@
 // The saver window on X11: an override-redirect window over the screen with keyboard and
 // pointer grabbed, or a child of a preview host or of the window xscreensaver lends us.
 // Events reach the saver's handlers through Application::guard. Leaves out the window
-// manager's world: the full-screen window is never managed, so it has no frame or focus.
+// manager's world (the full-screen window is never managed, so it has no frame or focus)
+// and system commands, which X does not have.
 #pragma once
 
 #include <X11/Xlib.h>
