@@ -183,15 +183,39 @@ std::int32_t targetRow(const Header& header, std::int64_t fileRow) {
     return static_cast<std::int32_t>(header.topDown ? fileRow : header.height - 1 - fileRow);
 }
 
-// One pass over the rows; `pixelAt(line, x)` reads pixel x of a stored row. A template,
-// so that the format is chosen once per bitmap and not once per pixel.
-template <typename PixelAt>
-void decodeRows(const Bytes& bytes, const Header& header, std::size_t stride, Bitmap& bitmap, PixelAt pixelAt) {
+// One pass over the rows; `decodeRow(line, out, width)` turns a stored row into pixels. A
+// template, so that the format is chosen once per bitmap and not once per pixel.
+template <typename DecodeRow>
+void decodeRows(const Bytes& bytes, const Header& header, std::size_t stride, Bitmap& bitmap, DecodeRow decodeRow) {
+    const auto width = static_cast<std::size_t>(header.width);
+    const std::uint8_t* data = bytes.at(header.dataOffset);
     for (std::int32_t fileRow = 0; fileRow < header.height; ++fileRow) {
-        const std::uint8_t* line = bytes.at(header.dataOffset + stride * static_cast<std::size_t>(fileRow));
-        Pixel* out = bitmap.row(targetRow(header, fileRow));
-        for (std::int32_t x = 0; x < header.width; ++x) out[x] = pixelAt(line, static_cast<std::size_t>(x));
+        decodeRow(data + stride * static_cast<std::size_t>(fileRow), bitmap.row(targetRow(header, fileRow)), width);
     }
+}
+
+// A row decoder from `pixelAt(line, x)`, which reads pixel x of a stored row.
+template <typename PixelAt>
+auto eachPixel(PixelAt pixelAt) {
+    return [pixelAt](const std::uint8_t* line, Pixel* out, std::size_t width) {
+        for (std::size_t x = 0; x < width; ++x) out[x] = pixelAt(line, x);
+    };
+}
+
+// B, G, R per pixel: four pixels from three little-endian words at a time, which never
+// reads past the row's own pixels.
+void decodeRow24(const std::uint8_t* line, Pixel* out, std::size_t width) {
+    static_assert(std::endian::native == std::endian::little);
+    std::size_t x = 0;
+    for (; width - x >= 4; x += 4, line += 12) {
+        std::uint32_t words[3];
+        std::memcpy(words, line, sizeof words);
+        out[x] = words[0] & 0xFFFFFF;
+        out[x + 1] = (words[0] >> 24) | ((words[1] & 0xFFFF) << 8);
+        out[x + 2] = (words[1] >> 16) | ((words[2] & 0xFF) << 16);
+        out[x + 3] = words[2] >> 8;
+    }
+    for (; x < width; ++x, line += 3) out[x] = (Pixel{line[2]} << 16) | (Pixel{line[1]} << 8) | line[0];
 }
 
 Bitmap decodeUncompressed(const Bytes& bytes, const Header& header) {
@@ -207,43 +231,33 @@ Bitmap decodeUncompressed(const Bytes& bytes, const Header& header) {
     Bitmap bitmap(header.width, header.height);
     switch (header.bitCount) {
     case 1:
-        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) {
+        decodeRows(bytes, header, rowBytes, bitmap, eachPixel([&](const std::uint8_t* line, std::size_t x) {
             return palette[(line[x / 8] >> (7 - x % 8)) & 1];
-        });
+        }));
         break;
     case 4:
-        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) {
+        decodeRows(bytes, header, rowBytes, bitmap, eachPixel([&](const std::uint8_t* line, std::size_t x) {
             return palette[(line[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
-        });
+        }));
         break;
     case 8:
-        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) { return palette[line[x]]; });
+        decodeRows(bytes, header, rowBytes, bitmap,
+                   eachPixel([&](const std::uint8_t* line, std::size_t x) { return palette[line[x]]; }));
         break;
     case 16:
-        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) {
+        decodeRows(bytes, header, rowBytes, bitmap, eachPixel([&](const std::uint8_t* line, std::size_t x) {
             return fromMasks(static_cast<std::uint32_t>(line[2 * x] | (line[2 * x + 1] << 8)));
-        });
+        }));
         break;
-    case 24: {
-        // B, G, R in one little-endian load, except at a row's last pixel, where the fourth
-        // byte may lie past the data.
-        static_assert(std::endian::native == std::endian::little);
-        const auto last = static_cast<std::size_t>(header.width) - 1;
-        decodeRows(bytes, header, rowBytes, bitmap, [last](const std::uint8_t* line, std::size_t x) {
-            const std::uint8_t* at = line + 3 * x;
-            if (x == last) return (Pixel{at[2]} << 16) | (Pixel{at[1]} << 8) | at[0];
-            Pixel bgrx = 0;
-            std::memcpy(&bgrx, at, sizeof bgrx);
-            return bgrx & 0xFFFFFF;
-        });
+    case 24:
+        decodeRows(bytes, header, rowBytes, bitmap, decodeRow24);
         break;
-    }
     default:
-        decodeRows(bytes, header, rowBytes, bitmap, [&](const std::uint8_t* line, std::size_t x) {
+        decodeRows(bytes, header, rowBytes, bitmap, eachPixel([&](const std::uint8_t* line, std::size_t x) {
             const std::uint8_t* at = line + 4 * x;
             return fromMasks(static_cast<std::uint32_t>(at[0]) | (static_cast<std::uint32_t>(at[1]) << 8) |
                              (static_cast<std::uint32_t>(at[2]) << 16) | (static_cast<std::uint32_t>(at[3]) << 24));
-        });
+        }));
         break;
     }
     return bitmap;

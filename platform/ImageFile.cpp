@@ -40,9 +40,11 @@ Bitmap loadImageFile(const std::string& path) {
     if (size < 0 || size > kMaxImageFileSize) throw Error(texts::kInvalidBitmap);
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) throw Error(cannotOpen);
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) throw Error(cannotOpen);
-    return decodeImage(bytes);
+    // Not zero-filled first: every byte is read over at once.
+    const auto count = static_cast<std::size_t>(size);
+    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+    if (std::fread(bytes.get(), 1, count, file.get()) != count) throw Error(cannotOpen);
+    return decodeImage(std::span<const std::uint8_t>(bytes.get(), count));
 }
 
 void savePng(const std::string& path, const Bitmap& bitmap) {

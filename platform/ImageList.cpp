@@ -19,34 +19,64 @@ void ImageList::addMasked(const Bitmap& image, Pixel transparent) {
     addMasked(Bitmap(image), transparent);
 }
 
+namespace {
+
+// A row is looked at in blocks of this many pixels: a block that is all opaque or all
+// transparent moves the runs on in one step. The fixed length lets the compiler vectorise
+// the block loops.
+constexpr std::int32_t kBlock = 32;
+
+bool isClear(Pixel pixel, Pixel transparent) {
+    return (pixel == transparent) | ((pixel & kTransparentMark) == kTransparentMark);
+}
+
+std::int32_t countClear(const Pixel* block, Pixel transparent) {
+    std::int32_t clear = 0;
+    for (std::int32_t i = 0; i < kBlock; ++i) clear += isClear(block[i], transparent) ? 1 : 0;
+    return clear;
+}
+
+void clearMarks(Pixel* block) {
+    for (std::int32_t i = 0; i < kBlock; ++i) block[i] &= ~kTransparentMark;
+}
+
+} // namespace
+
 void ImageList::addMasked(Bitmap&& image, Pixel transparent) {
     assert(image.width() == width_ && image.height() == height_);
-    const std::size_t size = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    Image added{std::move(image), std::vector<std::uint8_t>(size), {}, {}};
-    // One flat pass without branches, so that it vectorises.
-    Pixel* colours = added.colours.row(0);
-    std::uint8_t* opaque = added.opaque.data();
-    for (std::size_t i = 0; i < size; ++i) {
-        const Pixel pixel = colours[i];
-        const bool clear = (pixel == transparent) | ((pixel & kTransparentMark) == kTransparentMark);
-        colours[i] = pixel & ~kTransparentMark;
-        opaque[i] = static_cast<std::uint8_t>(!clear);
-    }
+    Image added{std::move(image), {}, {}};
+    std::vector<Run>& runs = added.runs;
     added.rowStart.reserve(static_cast<std::size_t>(height_) + 1);
     for (std::int32_t y = 0; y < height_; ++y) {
-        added.rowStart.push_back(static_cast<std::uint32_t>(added.runs.size()));
-        const std::uint8_t* line = opaque + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-        for (std::int32_t x = 0; x < width_;) {
-            if (line[x] == 0) {
-                ++x;
-                continue;
+        added.rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
+        Pixel* line = added.colours.row(y);
+        std::int32_t runBegin = -1; // below 0 while outside a run
+        const auto next = [&](std::int32_t x, bool clear) {
+            if (clear && runBegin >= 0) {
+                runs.push_back({runBegin, x});
+                runBegin = -1;
+            } else if (!clear && runBegin < 0) {
+                runBegin = x;
             }
-            const std::int32_t begin = x;
-            while (x < width_ && line[x] != 0) ++x;
-            added.runs.push_back({begin, x});
+        };
+        const auto onePixel = [&](std::int32_t x) {
+            next(x, isClear(line[x], transparent));
+            line[x] &= ~kTransparentMark;
+        };
+        std::int32_t x = 0;
+        for (; width_ - x >= kBlock; x += kBlock) {
+            const std::int32_t clear = countClear(line + x, transparent);
+            if (clear == 0 || clear == kBlock) {
+                next(x, clear != 0);
+                clearMarks(line + x);
+            } else {
+                for (std::int32_t i = x; i < x + kBlock; ++i) onePixel(i);
+            }
         }
+        for (; x < width_; ++x) onePixel(x);
+        if (runBegin >= 0) runs.push_back({runBegin, width_});
     }
-    added.rowStart.push_back(static_cast<std::uint32_t>(added.runs.size()));
+    added.rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
     images_.push_back(std::move(added));
 }
 
@@ -74,12 +104,16 @@ Bitmap ImageList::imageWithMask(std::int32_t index) const {
     assert(index >= 0 && index < count());
     const Image& image = images_[static_cast<std::size_t>(index)];
     Bitmap out = image.colours;
+    // Everything between the opaque runs is transparent.
     for (std::int32_t y = 0; y < height_; ++y) {
         Pixel* line = out.row(y);
-        const std::uint8_t* opaque = image.opaque.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
-        for (std::int32_t x = 0; x < width_; ++x) {
-            if (opaque[x] == 0) line[x] |= kTransparentMark;
+        std::int32_t x = 0;
+        const std::uint32_t last = image.rowStart[static_cast<std::size_t>(y) + 1];
+        for (std::uint32_t run = image.rowStart[static_cast<std::size_t>(y)]; run < last; ++run) {
+            for (; x < image.runs[run].begin; ++x) line[x] |= kTransparentMark;
+            x = image.runs[run].end;
         }
+        for (; x < width_; ++x) line[x] |= kTransparentMark;
     }
     return out;
 }

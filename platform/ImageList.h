@@ -41,9 +41,9 @@ private:
         std::int32_t end;
     };
 
+    // The mask is kept as runs only: the pixels outside them are transparent.
     struct Image {
-        Bitmap colours;                    // screen pixels (top byte 0)
-        std::vector<std::uint8_t> opaque;  // 1 where the image covers the target
+        Bitmap colours; // screen pixels (top byte 0)
         // The opaque runs row after row: row y's are runs[rowStart[y]] up to runs[rowStart[y + 1]],
         // so drawing copies whole runs instead of testing every pixel.
         std::vector<Run> runs;

@@ -132,6 +132,22 @@ TEST(BmpDecoderTest, DecodesEveryVariant) {
     }
 }
 
+// Rows are decoded in groups of four pixels and a rest: every width up to two groups and
+// a rest, with bytes that differ everywhere so that a byte taken from the wrong place shows.
+TEST(BmpDecoderTest, TwentyFourBitRowsOfEveryWidthUpToNine) {
+    for (std::int32_t width = 1; width <= 9; ++width) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        Values fileRows(3, std::vector<std::uint32_t>(static_cast<std::size_t>(width)));
+        for (std::size_t y = 0; y < fileRows.size(); ++y) {
+            for (std::size_t x = 0; x < fileRows[y].size(); ++x) {
+                fileRows[y][x] = static_cast<std::uint32_t>(0x010203 * (y * 16 + x + 1)) ^ 0x00A05000;
+            }
+        }
+        const Rows expected{fileRows[2], fileRows[1], fileRows[0]}; // stored bottom-up
+        EXPECT_EQ(rowsOf(decodeBmp(writeBmp(direct(40, 24, width, 3, fileRows)))), expected);
+    }
+}
+
 TEST(BmpDecoderTest, PaletteIndexPastTheEndIsBlack) {
     // Two entries declared, and a palette cut short by the pixel data's offset.
     BmpSpec declared = indexed(40, 8, 3, 1, {{1, 2, 255}});

@@ -103,6 +103,44 @@ TEST(ImageListTest, MarkedPixelsAreTransparentAndTheMarkNeverReachesTheTarget) {
     EXPECT_EQ(withMask.pixel(1, 1), kB);
 }
 
+// Rows far wider than a handful of pixels: long opaque and transparent stretches, single
+// pixels of either kind, marked pixels and a run reaching the right edge, each drawn and
+// read back against the pixel rule itself.
+TEST(ImageListTest, WideRowsFollowThePixelRule) {
+    constexpr std::int32_t kWidth = 203;
+    constexpr std::int32_t kHeight = 6;
+    Bitmap image(kWidth, kHeight);
+    for (std::int32_t y = 0; y < kHeight; ++y) {
+        for (std::int32_t x = 0; x < kWidth; ++x) {
+            Pixel pixel = 0x010101 * static_cast<Pixel>((x * 3 + y) % 200 + 1);
+            switch (y) {
+            case 0: if (x >= 40 && x < 150) pixel = kKey; break;           // one long gap
+            case 1: if (x % 7 == 0) pixel = kKey; break;                   // many short gaps
+            case 2: if (x % 2 == 1) pixel |= kTransparentMark; break;     // every other pixel marked
+            case 3: if (x != 64 && x != 65 && x != 202) pixel = kKey; break; // lone opaque pixels
+            case 4: if (x == 31 || x == 32 || x == 0) pixel = kKey; break;   // gaps at block borders
+            default: pixel |= 0x05000000; break;                            // a stray top byte is no mark
+            }
+            image.setPixel(x, y, pixel);
+        }
+    }
+    ImageList list;
+    list.reset(kWidth, kHeight);
+    list.addMasked(image, kKey);
+    Bitmap target(kWidth, kHeight, kBackground);
+    list.draw(target, 0, 0, 0);
+    const Bitmap withMask = list.imageWithMask(0);
+    for (std::int32_t y = 0; y < kHeight; ++y) {
+        for (std::int32_t x = 0; x < kWidth; ++x) {
+            const Pixel source = image.pixel(x, y);
+            const bool clear = source == kKey || (source & kTransparentMark) == kTransparentMark;
+            const Pixel colour = source & ~kTransparentMark;
+            ASSERT_EQ(target.pixel(x, y), clear ? kBackground : colour) << x << "," << y;
+            ASSERT_EQ(withMask.pixel(x, y), clear ? (colour | kTransparentMark) : colour) << x << "," << y;
+        }
+    }
+}
+
 struct ClipCase {
     const char* name;
     std::int32_t x, y;
