@@ -75,6 +75,43 @@ TEST(Tick, DrawsEveryFigureThenAddsOne) {
     EXPECT_NE(window.client().pixel(200, 151), kUntouched);
 }
 
+// Two savers in one process, ticking in turn, each run exactly as it would alone.
+TEST(Tick, TwoInstancesShareNothing) {
+    struct Instance {
+        SaverState state;
+        headless::HeadlessSystem system;
+        TestWindow window{427, 273};
+        Instance(std::int32_t dspMode, std::int32_t frameWidth, std::int32_t frameHeight) {
+            giveFrames(state, frameWidth, frameHeight, 3, 25);
+            state.Speed = 10;
+            state.MorravixCnt = 4;
+            state.DspMode = dspMode;
+            state.DesktopImage = positionedDesktop(427, 273);
+        }
+        void tick() {
+            system.advanceClock(11);
+            IdleCall call;
+            AppIdle(state, {system, window}, call);
+        }
+    };
+    Instance alone(0, 30, 40);
+    for (int i = 0; i < 60; ++i) alone.tick();
+
+    Instance first(0, 30, 40);
+    Instance second(1, 3, 4); // another mode and frame size, so shared buffers would show
+    for (int i = 0; i < 60; ++i) {
+        first.tick();
+        second.tick();
+    }
+
+    EXPECT_EQ(first.window.client(), alone.window.client());
+    ASSERT_EQ(first.state.SpriteCount, alone.state.SpriteCount);
+    for (std::int32_t i = 1; i <= alone.state.SpriteCount; ++i) {
+        EXPECT_EQ(first.state.Sprites[i].X, alone.state.Sprites[i].X);
+        EXPECT_EQ(first.state.Sprites[i].Step, alone.state.Sprites[i].Step);
+    }
+}
+
 TEST(Tick, MoreFiguresWantedThanTheTableHoldsStopsAtTheTable) {
     SaverState state;
     giveFrames(state, 3, 4);
