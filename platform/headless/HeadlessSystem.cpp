@@ -43,6 +43,14 @@ std::uint32_t HeadlessSystem::clockMs() {
     return clock_;
 }
 
+void HeadlessSystem::setScreen(Bitmap screen) {
+    for (std::int32_t y = 0; y < screen.height(); ++y) {
+        Pixel* line = screen.row(y);
+        for (std::int32_t x = 0; x < screen.width(); ++x) line[x] &= 0x00FFFFFFu;
+    }
+    screen_ = std::move(screen);
+}
+
 Bitmap HeadlessSystem::snapshotScreen() {
     ++snapshotCount_;
     return screen_;

@@ -52,8 +52,9 @@ public:
     std::int64_t clockReads() const { return clockReads_; }
     void setClockSeed(std::uint32_t seed) { clockSeed_ = seed; }
 
-    // The screen: its size is the bitmap's.
-    void setScreen(Bitmap screen) { screen_ = std::move(screen); }
+    // The screen: its size is the bitmap's. A screen shows no transparency: the top byte
+    // of every pixel is cleared, as the snapshot promises.
+    void setScreen(Bitmap screen);
     const Bitmap& screen() const { return screen_; }
     std::int32_t snapshotCount() const { return snapshotCount_; }
 

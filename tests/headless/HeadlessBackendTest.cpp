@@ -143,6 +143,20 @@ TEST(HeadlessSaverForm, ErrorInFormCreateIsShownAndTheWindowStillComesUp) {
     EXPECT_NE(std::find(saver.seen.begin(), saver.seen.end(), "FormPaint"), saver.seen.end());
 }
 
+TEST(HeadlessSystem, SnapshotIsTheScreenWithoutTransparencyMarks) {
+    HeadlessSystem system;
+    Bitmap screen = stripes(4, 3);
+    screen.setPixel(1, 1, 0x123456 | kTransparentMark);
+    system.setScreen(screen);
+
+    const Bitmap snapshot = system.snapshotScreen();
+
+    EXPECT_EQ(system.screenSize(), (Size{4, 3}));
+    EXPECT_EQ(snapshot.pixel(1, 1), 0x123456u);
+    EXPECT_EQ(snapshot.pixel(2, 2), screen.pixel(2, 2));
+    EXPECT_EQ(system.snapshotCount(), 1);
+}
+
 TEST(HeadlessSystem, KeepsTheCursorCountAndTheSaverStateHistory) {
     HeadlessSystem system;
     EXPECT_EQ(system.showCursor(false), -1);
