@@ -135,6 +135,7 @@ bool Win32SaverForm::closeQuery() {
 }
 
 void Win32SaverForm::close() {
+    closeAsked_ = true;
     if (!closeQuery()) return;
     ShowWindow(window_, SW_HIDE);
     application_.terminate();
@@ -194,8 +195,11 @@ LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        // Not passed on: Alt+F4 would otherwise ask a second time through WM_CLOSE.
+        closeAsked_ = false;
         application_.guard([&] { events_->FormKeyDown(); });
+        // A system key the handler did not close on goes its usual way, so that Alt+F4 still
+        // closes through WM_CLOSE; after a close request it would only ask a second time.
+        if (message == WM_SYSKEYDOWN && !closeAsked_) break;
         return 0;
     case WM_MOUSEMOVE:
         application_.guard([&] { events_->FormMouseMove(); });

@@ -61,6 +61,7 @@ private:
     HWND window_ = nullptr;
     WindowCanvas canvas_{nullptr};
     bool leftButtonDown_ = false;
+    bool closeAsked_ = false; // close() ran since the last key message
 };
 
 } // namespace morravix::win32

@@ -165,7 +165,7 @@ public:
     void FormKeyDown() override {
         notes.push_back("FormKeyDown");
         if (keyThrows) throw Error("key failed");
-        form->close();
+        if (keyCloses) form->close();
     }
     void FormMouseMove() override { ++mouseMoves; }
     void FormClick() override { notes.push_back("FormClick"); }
@@ -182,6 +182,7 @@ public:
     SaverForm* form = nullptr;
     NativeHandle previewParent = 0;
     bool keyThrows = false;
+    bool keyCloses = true;
     bool grantClose = true;
     std::vector<std::string> notes;
     CreationParams paramsSeen;
@@ -304,6 +305,22 @@ TEST(Win32SaverForm, SystemCommandsCloseAndErrorsTakeTheirRoads) {
         "FormClick",         "HandleSysCommand", "FormCloseQuery", "FormDestroy"};
     EXPECT_EQ(run.events.notes, expected);
     EXPECT_EQ(run.system.boxes, std::vector<std::string>{"Morravix|key failed."});
+}
+
+TEST(Win32SaverForm, AltF4ClosesThroughTheCloseQueryWhenTheKeyDoesNot) {
+    SaverRun run;
+    run.create();
+    HWND window = windowOf(*run.form);
+    run.events.keyCloses = false;
+    constexpr LPARAM kAltDown = LPARAM{1} << 29;
+    runSteps(run.application, {
+        [&] { SendMessageW(window, WM_SYSKEYDOWN, VK_F4, kAltDown | 1); },
+        [] {},
+        [&] { ADD_FAILURE() << "Alt+F4 did not close the window"; },
+    });
+    const std::vector<std::string> expected{"SetCreationParams", "FormCreate",     "FormKeyDown",
+                                            "HandleSysCommand",  "FormCloseQuery", "FormDestroy"};
+    EXPECT_EQ(run.events.notes, expected);
 }
 
 TEST(Win32SaverForm, AGrantedSessionEndRestoresTheSystemAtOnce) {
