@@ -167,6 +167,7 @@ void X11SaverForm::grabInput() {
 }
 
 void X11SaverForm::releaseInput() {
+    inputLent_ = grabbed_;
     if (!grabbed_) return;
     XUngrabKeyboard(display_, CurrentTime);
     XUngrabPointer(display_, CurrentTime);
@@ -175,7 +176,9 @@ void X11SaverForm::releaseInput() {
 }
 
 void X11SaverForm::regainInput() {
-    if (isChild() || gone_ || window_ == 0) return;
+    // Only what was taken is taken back: before show() the window is not up to be grabbed.
+    if (!inputLent_ || gone_ || window_ == 0) return;
+    inputLent_ = false;
     XRaiseWindow(display_, window_);
     grabInput();
 }

@@ -86,6 +86,7 @@ private:
     Size size_;
     bool cursorHidden_ = false;
     bool grabbed_ = false;
+    bool inputLent_ = false; // grabbed before a box took the input
     bool leftButtonDown_ = false;
     bool gone_ = false; // destroyed from outside, with its host
     Atom deleteWindow_ = 0;
