@@ -32,8 +32,8 @@ struct SaverState {
     std::uint32_t LastTickTime = 0;
     Random random;
 
-    // Working bitmaps of the draw, kept so that a tick allocates nothing: the off-screen
-    // bitmap, and the Type-A spot for the current frame size.
+    // Kept between draws so that a tick neither allocates nor works anything out twice:
+    // the off-screen bitmap, the Type-A spot and the diagonal of the current frame size.
     Bitmap scratch;
     SpotShape spot;
     FrameDiagonal diagonal;

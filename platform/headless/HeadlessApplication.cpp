@@ -169,7 +169,7 @@ void HeadlessApplication::dispatch(const InputEvent& event) {
         break;
     }
     case InputEvent::Kind::Paint: paintSaver(); break;
-    case InputEvent::Kind::HostDestroyed: break;
+    case InputEvent::Kind::HostDestroyed: break; // handled above, with or without a form
     }
 }
 
