@@ -220,6 +220,59 @@ TEST_P(X11ServerTest, WindowRectOfForeignWindowsAndOfNone) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, X11ServerTest, ::testing::Values("320x200x24", "320x200x16"));
 
+struct PresenterCase {
+    const char* geometry;
+    bool sharedMemory;
+};
+
+class X11PresenterTest : public ::testing::TestWithParam<PresenterCase> {};
+
+// Pure colours and greys that every TrueColor depth holds exactly.
+Pixel exactColour(int x, int y) {
+    const Pixel colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+    return colours[(x * 3 + y * 5) % 8];
+}
+
+TEST_P(X11PresenterTest, PutsEveryPixelWhereItBelongs) {
+    test::XvfbServer server(GetParam().geometry, GetParam().sharedMemory);
+    ASSERT_TRUE(server.running());
+    std::optional<X11Display> connection = X11Display::open();
+    ASSERT_TRUE(connection.has_value());
+    Display* display = connection->display();
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, connection->root(), 0, 0, 120, 90, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    {
+        X11Presenter presenter(*connection, DefaultVisual(display, screen), DefaultDepth(display, screen));
+        EXPECT_EQ(presenter.usesSharedMemory(), GetParam().sharedMemory);
+        // Sizes around one pass's worth of segments, and one put after the segments were reused.
+        const std::pair<int, int> sizes[] = {{37, 23}, {1, 1}, {100, 80}, {37, 23}};
+        int offset = 0;
+        for (const auto& [width, height] : sizes) {
+            Bitmap bitmap(width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, exactColour(x + offset, y));
+            presenter.put(window, gc, 10, 5, bitmap);
+            presenter.settle();
+            XImage* image = XGetImage(display, window, 10, 5, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                      AllPlanes, ZPixmap);
+            ASSERT_NE(image, nullptr);
+            Bitmap shown(width, height);
+            copyImageToBitmap(*image, ColourMasks::of(DefaultVisual(display, screen)), shown);
+            XDestroyImage(image);
+            EXPECT_EQ(shown, bitmap) << width << "x" << height;
+            ++offset;
+        }
+    }
+    XFreeGC(display, gc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, X11PresenterTest,
+                         ::testing::Values(PresenterCase{"320x200x24", true}, PresenterCase{"320x200x24", false},
+                                           PresenterCase{"320x200x16", true}));
+
 // Records the saver window's events; ends the saver on a key, as the saver does.
 class RecordingSaver final : public SaverFormEvents {
 public:

@@ -8,15 +8,21 @@
 
 namespace morravix::test {
 
-XvfbServer::XvfbServer(const std::string& geometry) {
+XvfbServer::XvfbServer(const std::string& geometry, bool withSharedMemory) {
     int ends[2];
     if (pipe(ends) != 0) return;
     process_ = fork();
     if (process_ == 0) {
         close(ends[0]);
         const std::string fd = std::to_string(ends[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        std::vector<const char*> arguments{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(),
+                                           "-nolisten", "tcp", "-noreset"};
+        if (!withSharedMemory) {
+            arguments.push_back("-extension");
+            arguments.push_back("MIT-SHM");
+        }
+        arguments.push_back(nullptr);
+        execvp("Xvfb", const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     close(ends[1]);

@@ -5,13 +5,14 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace morravix::test {
 
 class XvfbServer {
 public:
-    // geometry as Xvfb takes it, "640x480x24".
-    explicit XvfbServer(const std::string& geometry);
+    // geometry as Xvfb takes it, "640x480x24"; withSharedMemory false turns MIT-SHM off.
+    explicit XvfbServer(const std::string& geometry, bool withSharedMemory = true);
     ~XvfbServer();
     XvfbServer(const XvfbServer&) = delete;
     XvfbServer& operator=(const XvfbServer&) = delete;
