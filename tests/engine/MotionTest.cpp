@@ -96,6 +96,34 @@ TEST(Motion, RefusedAxisKeepsPositionButTakesDirection) {
     }
 }
 
+// Half way down and two pixels of room across (CW - D = 2): the edge pushes cancel across
+// and all but cancel down, so the figure steps its old direction, exactly one pixel.
+struct BoundaryCase {
+    Single oldDx;
+    Single x; // afterwards
+};
+
+class MoveBoundary : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(MoveBoundary, ZeroIsInsideAndRoomIsOutside) {
+    SaverState state;
+    giveFrames(state, 30, 40);
+    headless::HeadlessSystem system;
+    TestWindow window(52, 250);
+    addSprite(state, 1, 100, GetParam().oldDx, 0);
+
+    MoveSprite(state, 1, {system, window});
+
+    const Sprite& moved = state.Sprites[1];
+    EXPECT_EQ(moved.DX, GetParam().oldDx);
+    EXPECT_NEAR(moved.DY, 0.0f, 1e-9);
+    EXPECT_EQ(moved.X, GetParam().x);
+    EXPECT_EQ(moved.Y, 100.0f);
+}
+
+// nx = 0 is taken; nx = CW - D = 2 is refused.
+INSTANTIATE_TEST_SUITE_P(Engine, MoveBoundary, ::testing::Values(BoundaryCase{-1, 0}, BoundaryCase{1, 1}));
+
 TEST(Motion, ZeroResultantTakesTwoRandomRealsUnscaled) {
     SaverState state;
     giveFrames(state, 30, 40);
