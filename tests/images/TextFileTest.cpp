@@ -130,6 +130,9 @@ TEST(TextFileTest, OpenFailuresGiveTheRuntimeCodes) {
 TEST(TextFileTest, NoFreeFileHandleGivesCode4) {
     const TempFolder folder;
     const std::string path = folder.write("x.txt", "x");
+    // The undefined-behaviour sanitizer needs a free descriptor the first time it checks an
+    // object's type; meeting IoError once beforehand keeps it quiet under the limit.
+    { [[maybe_unused]] const IoError firstMeeting(4); }
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit none = saved;
