@@ -99,14 +99,14 @@ void Win32DialogForm::show() {
     UpdateWindow(window_);
 }
 
-HFONT Win32DialogForm::fontFor(const FontSpec& spec) {
-    std::wstring family = wideFromUtf8(spec.family);
+HFONT Win32DialogForm::fontFor(const FontSpec& wanted) {
+    std::wstring family = wideFromUtf8(wanted.family);
     if (!fontInstalled(family)) family = systemDialogFamily();
-    const std::wstring key = family + L"|" + std::to_wstring(spec.pixelHeight) + (spec.bold ? L"b" : L"") +
-                             (spec.italic ? L"i" : L"");
+    const std::wstring key = family + L"|" + std::to_wstring(wanted.pixelHeight) + (wanted.bold ? L"b" : L"") +
+                             (wanted.italic ? L"i" : L"");
     if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
-    HFONT font = CreateFontW(-spec.pixelHeight, 0, 0, 0, spec.bold ? FW_BOLD : FW_NORMAL, spec.italic ? TRUE : FALSE,
-                             FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+    HFONT font = CreateFontW(-wanted.pixelHeight, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL,
+                             wanted.italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                              DEFAULT_PITCH | FF_DONTCARE, family.c_str());
     fonts_.emplace(key, font);
     return font;
@@ -114,25 +114,25 @@ HFONT Win32DialogForm::fontFor(const FontSpec& spec) {
 
 void Win32DialogForm::createControls() {
     controls_.reserve(layout_.controls.size());
-    for (const auto& spec : layout_.controls) createControl(spec);
+    for (const auto& entry : layout_.controls) createControl(entry);
 }
 
-void Win32DialogForm::createControl(const ControlSpec& spec) {
+void Win32DialogForm::createControl(const ControlSpec& entry) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     Control control;
-    control.spec = &spec;
+    control.entry = &entry;
     control.container = window_;
     // Group boxes hold their controls only in the layout: the controls stay the dialog's
     // own children, so their notifications reach it. A panel is a real parent.
     POINT parentOrigin{0, 0};
-    if (!spec.parent.empty()) {
+    if (!entry.parent.empty()) {
         for (const auto& parent : controls_) {
-            if (parent.spec->name != spec.parent) continue;
+            if (parent.entry->name != entry.parent) continue;
             parentOrigin = parent.origin;
-            control.container = parent.spec->kind == ControlKind::Panel ? parent.window : parent.container;
+            control.container = parent.entry->kind == ControlKind::Panel ? parent.window : parent.container;
         }
     }
-    control.origin = {parentOrigin.x + spec.left, parentOrigin.y + spec.top};
+    control.origin = {parentOrigin.x + entry.left, parentOrigin.y + entry.top};
     POINT at = control.origin;
     MapWindowPoints(window_, control.container, &at, 1);
 
@@ -140,18 +140,18 @@ void Win32DialogForm::createControl(const ControlSpec& spec) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_GROUP;
     DWORD exStyle = 0;
     const wchar_t* windowClass = L"STATIC";
-    switch (spec.kind) {
+    switch (entry.kind) {
     case ControlKind::GroupBox:
     case ControlKind::RadioGroup:
         windowClass = L"BUTTON";
         style |= BS_GROUPBOX;
         break;
     case ControlKind::Label:
-        style |= (spec.align == TextAlign::Center ? SS_CENTER : SS_LEFT) | SS_NOPREFIX;
+        style |= (entry.align == TextAlign::Center ? SS_CENTER : SS_LEFT) | SS_NOPREFIX;
         break;
     case ControlKind::ScrollBar:
         windowClass = L"SCROLLBAR";
-        style |= WS_TABSTOP | (spec.width >= spec.height ? SBS_HORZ : SBS_VERT);
+        style |= WS_TABSTOP | (entry.width >= entry.height ? SBS_HORZ : SBS_VERT);
         break;
     case ControlKind::CheckBox:
         windowClass = L"BUTTON";
@@ -159,7 +159,7 @@ void Win32DialogForm::createControl(const ControlSpec& spec) {
         break;
     case ControlKind::Button:
         windowClass = L"BUTTON";
-        style |= WS_TABSTOP | (spec.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        style |= WS_TABSTOP | (entry.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
         break;
     case ControlKind::Edit:
         windowClass = L"EDIT";
@@ -168,46 +168,46 @@ void Win32DialogForm::createControl(const ControlSpec& spec) {
         break;
     case ControlKind::Panel:
         style |= WS_CLIPCHILDREN | SS_CENTER;
-        if (spec.loweredBevel) exStyle |= WS_EX_STATICEDGE;
+        if (entry.loweredBevel) exStyle |= WS_EX_STATICEDGE;
         break;
     }
-    const std::wstring caption = spec.kind == ControlKind::ScrollBar ? std::wstring() : wideFromUtf8(spec.caption);
-    control.window = CreateWindowExW(exStyle, windowClass, caption.c_str(), style, at.x, at.y, spec.width,
-                                     spec.height, control.container,
+    const std::wstring caption = entry.kind == ControlKind::ScrollBar ? std::wstring() : wideFromUtf8(entry.caption);
+    control.window = CreateWindowExW(exStyle, windowClass, caption.c_str(), style, at.x, at.y, entry.width,
+                                     entry.height, control.container,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    HFONT font = fontFor(spec.font.value_or(layout_.font));
+    HFONT font = fontFor(entry.font.value_or(layout_.font));
     SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
-    if (spec.kind == ControlKind::ScrollBar) {
+    if (entry.kind == ControlKind::ScrollBar) {
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
         info.fMask = SIF_RANGE | SIF_POS | SIF_PAGE;
-        info.nMin = spec.minimum;
-        info.nMax = spec.maximum;
+        info.nMin = entry.minimum;
+        info.nMax = entry.maximum;
         info.nPage = 0;
-        info.nPos = clampScrollPosition(spec, spec.position);
+        info.nPos = clampScrollPosition(entry, entry.position);
         SetScrollInfo(control.window, SB_CTL, &info, TRUE);
     }
-    if (spec.kind == ControlKind::RadioGroup && !spec.items.empty()) {
-        const int columns = std::max(1, spec.columns);
-        const int count = static_cast<int>(spec.items.size());
+    if (entry.kind == ControlKind::RadioGroup && !entry.items.empty()) {
+        const int columns = std::max(1, entry.columns);
+        const int count = static_cast<int>(entry.items.size());
         const int rows = (count + columns - 1) / columns;
-        const int columnWidth = (spec.width - 2 * kRadioMargin) / columns;
-        const int rowHeight = std::max(1, (spec.height - kRadioCaptionHeight - 4) / rows);
+        const int columnWidth = (entry.width - 2 * kRadioMargin) / columns;
+        const int rowHeight = std::max(1, (entry.height - kRadioCaptionHeight - 4) / rows);
         for (int index = 0; index < count; ++index) {
             const int left = control.origin.x + kRadioMargin + (index % columns) * columnWidth;
             const int top = control.origin.y + kRadioCaptionHeight + (index / columns) * rowHeight;
             DWORD choiceStyle = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
             if (index == 0) choiceStyle |= WS_GROUP | WS_TABSTOP;
             const int choiceId = kFirstChoiceId + static_cast<int>(controls_.size()) * 16 + index;
-            HWND choice = CreateWindowExW(0, L"BUTTON", wideFromUtf8(spec.items[static_cast<std::size_t>(index)]).c_str(),
+            HWND choice = CreateWindowExW(0, L"BUTTON", wideFromUtf8(entry.items[static_cast<std::size_t>(index)]).c_str(),
                                           choiceStyle, left, top, columnWidth, rowHeight, window_,
                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(choiceId)), instance, nullptr);
             SendMessageW(choice, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             control.choices.push_back(choice);
         }
         controls_.push_back(control);
-        setRadioIndex(spec.name, spec.position);
+        setRadioIndex(entry.name, entry.position);
         return;
     }
     controls_.push_back(control);
@@ -215,7 +215,7 @@ void Win32DialogForm::createControl(const ControlSpec& spec) {
 
 const Win32DialogForm::Control* Win32DialogForm::find(std::string_view name, ControlKind kind) const {
     for (const auto& control : controls_) {
-        if (control.spec->name == name && control.spec->kind == kind) return &control;
+        if (control.entry->name == name && control.entry->kind == kind) return &control;
     }
     return nullptr;
 }
@@ -236,7 +236,7 @@ void Win32DialogForm::setScrollPosition(std::string_view name, std::int32_t posi
     SCROLLINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SIF_POS;
-    info.nPos = clampScrollPosition(*control->spec, position);
+    info.nPos = clampScrollPosition(*control->entry, position);
     SetScrollInfo(control->window, SB_CTL, &info, TRUE);
 }
 
@@ -265,7 +265,7 @@ std::int32_t Win32DialogForm::radioIndex(std::string_view name) const {
 void Win32DialogForm::setRadioIndex(std::string_view name, std::int32_t index) {
     const Control* control = find(name, ControlKind::RadioGroup);
     if (!control) return;
-    const std::int32_t chosen = clampRadioIndex(*control->spec, index);
+    const std::int32_t chosen = clampRadioIndex(*control->entry, index);
     for (std::size_t choice = 0; choice < control->choices.size(); ++choice) {
         const bool on = static_cast<std::int32_t>(choice) == chosen;
         SendMessageW(control->choices[choice], BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -295,7 +295,7 @@ void Win32DialogForm::close() {
 
 void Win32DialogForm::onScroll(HWND scrollBar, int request) {
     for (const auto& control : controls_) {
-        if (control.window != scrollBar || control.spec->kind != ControlKind::ScrollBar) continue;
+        if (control.window != scrollBar || control.entry->kind != ControlKind::ScrollBar) continue;
         SCROLLINFO info{};
         info.cbSize = sizeof(info);
         info.fMask = SIF_ALL;
@@ -312,7 +312,7 @@ void Win32DialogForm::onScroll(HWND scrollBar, int request) {
         case SB_THUMBPOSITION: position = info.nTrackPos; break;
         default: return;
         }
-        setScrollPosition(control.spec->name, position);
+        setScrollPosition(control.entry->name, position);
         return;
     }
 }
@@ -320,13 +320,13 @@ void Win32DialogForm::onScroll(HWND scrollBar, int request) {
 void Win32DialogForm::onButton(int id) {
     const int index = id - kFirstId;
     if (index < 0 || index >= static_cast<int>(controls_.size())) return;
-    const ControlSpec& spec = *controls_[static_cast<std::size_t>(index)].spec;
-    if (spec.kind != ControlKind::Button) return;
-    if (spec.closesDialog) {
+    const ControlSpec& entry = *controls_[static_cast<std::size_t>(index)].entry;
+    if (entry.kind != ControlKind::Button) return;
+    if (entry.closesDialog) {
         close();
         return;
     }
-    if (events_) application_.guard([&] { events_->ButtonClick(spec.name); });
+    if (events_) application_.guard([&] { events_->ButtonClick(entry.name); });
 }
 
 LRESULT CALLBACK Win32DialogForm::windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -346,7 +346,7 @@ LRESULT Win32DialogForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case DM_GETDEFID:
         // Enter in IsDialogMessageW presses the layout's default button.
         for (std::size_t index = 0; index < controls_.size(); ++index) {
-            if (controls_[index].spec->kind == ControlKind::Button && controls_[index].spec->isDefault) {
+            if (controls_[index].entry->kind == ControlKind::Button && controls_[index].entry->isDefault) {
                 return MAKELRESULT(kFirstId + static_cast<int>(index), DC_HASDEFID);
             }
         }

@@ -45,7 +45,7 @@ public:
 
 private:
     struct Control {
-        const ControlSpec* spec = nullptr;
+        const ControlSpec* entry = nullptr;
         HWND window = nullptr;          // the group box of a radio group
         std::vector<HWND> choices;      // a radio group's buttons
         POINT origin{};                 // top-left in the dialog's client area
@@ -55,8 +55,8 @@ private:
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void createControls();
-    void createControl(const ControlSpec& spec);
-    HFONT fontFor(const FontSpec& spec);
+    void createControl(const ControlSpec& entry);
+    HFONT fontFor(const FontSpec& font);
     const Control* find(std::string_view name, ControlKind kind) const;
     void onScroll(HWND scrollBar, int request);
     void onButton(int id);
