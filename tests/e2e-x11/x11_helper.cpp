@@ -17,9 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e-x11/TestPattern.h"
-
 namespace {
+
+// Every pixel differs from its neighbours and none is black, so a screenshot tells desktop
+// pixels, black and anything drawn over them apart.
+unsigned long patternPixel(int x, int y) {
+    const auto r = static_cast<unsigned long>(x & 0xFF);
+    const auto g = static_cast<unsigned long>(y & 0xFF);
+    const auto b = static_cast<unsigned long>(0x80 | ((x >> 8) & 0x7) << 3 | ((y >> 8) & 0x7));
+    return (r << 16) | (g << 8) | b;
+}
 
 int paintPattern(Display* display, int width, int height) {
     const int screen = DefaultScreen(display);
@@ -32,8 +39,7 @@ int paintPattern(Display* display, int width, int height) {
     image->data = data.data();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const unsigned long rgb = morravix::test::patternPixel(x, y);
-            XPutPixel(image, x, y, rgb); // the tests run on 24-bit TrueColor: 0xRRGGBB is the pixel
+            XPutPixel(image, x, y, patternPixel(x, y)); // the tests run on 24-bit TrueColor: 0xRRGGBB is the pixel
         }
     }
     const Pixmap pixmap = XCreatePixmap(display, root, static_cast<unsigned>(width), static_cast<unsigned>(height),
