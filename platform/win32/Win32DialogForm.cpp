@@ -106,8 +106,8 @@ HFONT Win32DialogForm::fontFor(const FontSpec& wanted) {
                              (wanted.italic ? L"i" : L"");
     if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
     HFONT font = CreateFontW(-wanted.pixelHeight, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL,
-                             wanted.italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                             DEFAULT_PITCH | FF_DONTCARE, family.c_str());
+                             wanted.italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
     fonts_.emplace(key, font);
     return font;
 }
@@ -200,9 +200,10 @@ void Win32DialogForm::createControl(const ControlSpec& entry) {
             DWORD choiceStyle = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
             if (index == 0) choiceStyle |= WS_GROUP | WS_TABSTOP;
             const int choiceId = kFirstChoiceId + static_cast<int>(controls_.size()) * 16 + index;
-            HWND choice = CreateWindowExW(0, L"BUTTON", wideFromUtf8(entry.items[static_cast<std::size_t>(index)]).c_str(),
-                                          choiceStyle, left, top, columnWidth, rowHeight, window_,
-                                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(choiceId)), instance, nullptr);
+            const std::wstring item = wideFromUtf8(entry.items[static_cast<std::size_t>(index)]);
+            HWND choice = CreateWindowExW(0, L"BUTTON", item.c_str(), choiceStyle, left, top, columnWidth, rowHeight,
+                                          window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(choiceId)), instance,
+                                          nullptr);
             SendMessageW(choice, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
             control.choices.push_back(choice);
         }

@@ -75,8 +75,8 @@ int wmain(int argc, wchar_t** argv) {
                       ? CreateWindowExW(0, L"MorravixTestHost", L"Test host", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
                                         GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
                                         nullptr, instance, nullptr)
-                      : CreateWindowExW(0, L"MorravixTestHost", L"Test host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40, 360,
-                                        280, nullptr, nullptr, instance, nullptr);
+                      : CreateWindowExW(0, L"MorravixTestHost", L"Test host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                                        40, 40, 360, 280, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;
     ShowWindow(window, SW_SHOW);
     UpdateWindow(window);
