@@ -104,6 +104,7 @@ void addFrame(ImageList& strip, Bitmap frame) {
 }
 
 void readFrames(TextFile& file, const std::string& folder, ScriptData& data, const NoteSink& sink) {
+    std::vector<std::uint8_t> fileBytes; // one buffer for every frame file
     for (;;) {
         if (file.seekEof()) {
             sink.add(0, notes::kEndInFrameSection);
@@ -124,7 +125,7 @@ void readFrames(TextFile& file, const std::string& folder, ScriptData& data, con
             sink.add(file.lineNumber(), notes::kFrameNotFound, line);
             return;
         }
-        Bitmap frame = loadImageFile(path);
+        Bitmap frame = loadImageFile(path, fileBytes);
         if (data.PatternCount == 0) {
             // The first frame sizes the strip.
             if (frame.width() < 1 || frame.height() < 1 || frame.height() > kMaxFrameHeight) {

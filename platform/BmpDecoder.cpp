@@ -7,6 +7,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "platform/Errors.h"
 #include "platform/ImageFile.h"
 #include "platform/Texts.h"
@@ -202,11 +206,11 @@ auto eachPixel(PixelAt pixelAt) {
     };
 }
 
-// B, G, R per pixel: four pixels from three little-endian words at a time, which never
-// reads past the row's own pixels.
-void decodeRow24(const std::uint8_t* line, Pixel* out, std::size_t width) {
+// B, G, R per pixel, from pixel x on: four pixels from three little-endian words at a
+// time, which never reads past the row's own pixels.
+void decodeRow24From(std::size_t x, const std::uint8_t* line, Pixel* out, std::size_t width) {
     static_assert(std::endian::native == std::endian::little);
-    std::size_t x = 0;
+    line += 3 * x;
     for (; width - x >= 4; x += 4, line += 12) {
         std::uint32_t words[3];
         std::memcpy(words, line, sizeof words);
@@ -216,6 +220,31 @@ void decodeRow24(const std::uint8_t* line, Pixel* out, std::size_t width) {
         out[x + 3] = words[2] >> 8;
     }
     for (; x < width; ++x, line += 3) out[x] = (Pixel{line[2]} << 16) | (Pixel{line[1]} << 8) | line[0];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// One byte shuffle spreads four pixels at a time, where the processor has it.
+__attribute__((target("ssse3"))) void decodeRow24Shuffled(const std::uint8_t* line, Pixel* out, std::size_t width) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    std::size_t x = 0;
+    // Each load takes 16 bytes for 12: the last four bytes must still be pixels of the row.
+    for (; width - x >= 6; x += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi8(bytes, spread));
+    }
+    decodeRow24From(x, line, out, width);
+}
+#endif
+
+void decodeRow24(const std::uint8_t* line, Pixel* out, std::size_t width) {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles) {
+        decodeRow24Shuffled(line, out, width);
+        return;
+    }
+#endif
+    decodeRow24From(0, line, out, width);
 }
 
 Bitmap decodeUncompressed(const Bytes& bytes, const Header& header) {

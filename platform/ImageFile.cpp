@@ -29,6 +29,11 @@ Bitmap decodeImage(std::span<const std::uint8_t> bytes) {
 }
 
 Bitmap loadImageFile(const std::string& path) {
+    std::vector<std::uint8_t> buffer;
+    return loadImageFile(path, buffer);
+}
+
+Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer) {
     const std::string cannotOpen = formatMessage(texts::kCannotOpenFile, pathForDisplay(path));
     // Linux would open a folder for reading; it is no frame file there either.
     if (!fileExists(path)) throw Error(cannotOpen);
@@ -40,11 +45,9 @@ Bitmap loadImageFile(const std::string& path) {
     if (size < 0 || size > kMaxImageFileSize) throw Error(texts::kInvalidBitmap);
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) throw Error(cannotOpen);
 
-    // Not zero-filled first: every byte is read over at once.
-    const auto count = static_cast<std::size_t>(size);
-    const auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(count);
-    if (std::fread(bytes.get(), 1, count, file.get()) != count) throw Error(cannotOpen);
-    return decodeImage(std::span<const std::uint8_t>(bytes.get(), count));
+    buffer.resize(static_cast<std::size_t>(size));
+    if (std::fread(buffer.data(), 1, buffer.size(), file.get()) != buffer.size()) throw Error(cannotOpen);
+    return decodeImage(buffer);
 }
 
 void savePng(const std::string& path, const Bitmap& bitmap) {

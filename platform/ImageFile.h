@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/Bitmap.h"
 
@@ -32,6 +33,8 @@ Bitmap decodeImage(std::span<const std::uint8_t> bytes);
 // "ﾌｧｲﾙ %s は開けません" with the path; a file too large to be a frame raises
 // "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です" before it is read; then decodeImage's errors.
 Bitmap loadImageFile(const std::string& path);
+// The same, reading the file into `buffer`, whose storage serves the next file as well.
+Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer);
 
 // Encodes a bitmap as PNG; pixels with kTransparentMark become alpha 0, all others opaque.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);

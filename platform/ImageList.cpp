@@ -21,23 +21,68 @@ void ImageList::addMasked(const Bitmap& image, Pixel transparent) {
 
 namespace {
 
-// A row is looked at in blocks of this many pixels: a block that is all opaque or all
-// transparent moves the runs on in one step. The fixed length lets the compiler vectorise
-// the block loops.
-constexpr std::int32_t kBlock = 32;
-
 bool isClear(Pixel pixel, Pixel transparent) {
     return (pixel == transparent) | ((pixel & kTransparentMark) == kTransparentMark);
 }
 
+struct BlockSummary {
+    std::int32_t keyed; // pixels of the transparent colour
+    Pixel bits;         // all pixels ORed
+};
+
+// Out of line: inlined into the row loop, the compiler kept an accumulator in memory,
+// which made this loop several times slower.
+template <std::int32_t N>
+[[gnu::noinline]] BlockSummary summarise(const Pixel* block, Pixel transparent) {
+    std::int32_t keyed = 0;
+    Pixel bits = 0;
+    for (std::int32_t i = 0; i < N; ++i) {
+        keyed += block[i] == transparent ? 1 : 0;
+        bits |= block[i];
+    }
+    return {keyed, bits};
+}
+
+template <std::int32_t N>
 std::int32_t countClear(const Pixel* block, Pixel transparent) {
     std::int32_t clear = 0;
-    for (std::int32_t i = 0; i < kBlock; ++i) clear += isClear(block[i], transparent) ? 1 : 0;
+    for (std::int32_t i = 0; i < N; ++i) clear += isClear(block[i], transparent) ? 1 : 0;
     return clear;
 }
 
-void clearMarks(Pixel* block) {
-    for (std::int32_t i = 0; i < kBlock; ++i) block[i] &= ~kTransparentMark;
+// Looks at N pixels of a row at once and tells `next(x, clear)` where the row turns
+// transparent or opaque. A block of one kind is one step; a mixed one is looked at in
+// blocks of 8, then pixel by pixel. Fixed lengths let the compiler vectorise the loops.
+// Colours lose their top byte on the way.
+template <std::int32_t N, typename Next>
+void scanBlock(Pixel* block, std::int32_t x, Pixel transparent, Next& next) {
+    if constexpr (N == 1) {
+        next(x, isClear(*block, transparent));
+        *block &= ~kTransparentMark;
+    } else {
+        // Without top bytes, as decoders leave nearly every pixel, only the key makes a
+        // pixel transparent.
+        const auto [keyed, bits] = summarise<N>(block, transparent);
+        const bool topBytes = (bits & kTransparentMark) != 0;
+        const std::int32_t clear = topBytes ? countClear<N>(block, transparent) : keyed;
+        if (clear == 0 || clear == N) {
+            next(x, clear != 0);
+            if (topBytes) {
+                for (std::int32_t i = 0; i < N; ++i) block[i] &= ~kTransparentMark;
+            }
+            return;
+        }
+        constexpr std::int32_t kPart = N > 8 ? 8 : 1;
+        for (std::int32_t part = 0; part < N; part += kPart) scanBlock<kPart>(block + part, x + part, transparent, next);
+    }
+}
+
+template <typename Next>
+void scanRow(Pixel* line, std::int32_t width, Pixel transparent, Next next) {
+    std::int32_t x = 0;
+    for (; width - x >= 32; x += 32) scanBlock<32>(line + x, x, transparent, next);
+    for (; width - x >= 8; x += 8) scanBlock<8>(line + x, x, transparent, next);
+    for (; x < width; ++x) scanBlock<1>(line + x, x, transparent, next);
 }
 
 } // namespace
@@ -49,31 +94,15 @@ void ImageList::addMasked(Bitmap&& image, Pixel transparent) {
     added.rowStart.reserve(static_cast<std::size_t>(height_) + 1);
     for (std::int32_t y = 0; y < height_; ++y) {
         added.rowStart.push_back(static_cast<std::uint32_t>(runs.size()));
-        Pixel* line = added.colours.row(y);
         std::int32_t runBegin = -1; // below 0 while outside a run
-        const auto next = [&](std::int32_t x, bool clear) {
+        scanRow(added.colours.row(y), width_, transparent, [&](std::int32_t x, bool clear) {
             if (clear && runBegin >= 0) {
                 runs.push_back({runBegin, x});
                 runBegin = -1;
             } else if (!clear && runBegin < 0) {
                 runBegin = x;
             }
-        };
-        const auto onePixel = [&](std::int32_t x) {
-            next(x, isClear(line[x], transparent));
-            line[x] &= ~kTransparentMark;
-        };
-        std::int32_t x = 0;
-        for (; width_ - x >= kBlock; x += kBlock) {
-            const std::int32_t clear = countClear(line + x, transparent);
-            if (clear == 0 || clear == kBlock) {
-                next(x, clear != 0);
-                clearMarks(line + x);
-            } else {
-                for (std::int32_t i = x; i < x + kBlock; ++i) onePixel(i);
-            }
-        }
-        for (; x < width_; ++x) onePixel(x);
+        });
         if (runBegin >= 0) runs.push_back({runBegin, width_});
     }
     added.rowStart.push_back(static_cast<std::uint32_t>(runs.size()));

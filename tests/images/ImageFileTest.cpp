@@ -45,6 +45,26 @@ TEST(ImageFileTest, LoadsBitmapAndPngFilesAsTheirBytesDecode) {
     }
 }
 
+// One buffer through files of other sizes, an empty file and a refused one: each file
+// loads as its own bytes decode, with nothing left over from the one before.
+TEST(ImageFileTest, ABufferServesFileAfterFile) {
+    const TempFolder folder;
+    const std::string empty = folder.write("empty.bmp", "");
+    const std::string text = folder.write("text.bmp", "this is no picture at all");
+    std::vector<std::uint8_t> buffer;
+    for (const std::string& path : {dataFile("tool-24bit.bmp"), dataFile("tool-4bit-palette.bmp"), empty, text,
+                                    dataFile("tool-frame-alpha.png"), dataFile("tool-24bit.bmp")}) {
+        SCOPED_TRACE(path);
+        const std::vector<std::uint8_t> bytes = readBytes(path);
+        if (path == text) {
+            EXPECT_EQ(errorOf([&] { loadImageFile(path, buffer); }), texts::kInvalidBitmap);
+            continue;
+        }
+        EXPECT_EQ(loadImageFile(path, buffer), decodeImage(bytes));
+        EXPECT_EQ(buffer, bytes);
+    }
+}
+
 TEST(ImageFileTest, SmallFilesFollowTheBitmapRules) {
     const TempFolder folder;
     EXPECT_TRUE(loadImageFile(folder.write("empty.bmp", "")).empty());
