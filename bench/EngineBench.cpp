@@ -116,7 +116,7 @@ void BM_CopySquaresTypeA(benchmark::State& bench) { copySquares(bench, kTypeASid
 void BM_CopySquaresTypeB(benchmark::State& bench) { copySquares(bench, kFrameSide); }
 
 // Repeated, so that the ratios can take each side's least disturbed run.
-constexpr int kRepetitions = 5;
+constexpr int kRepetitions = 9;
 BENCHMARK(BM_TickTypeA)->Arg(5)->Arg(50)->Repetitions(kRepetitions);
 BENCHMARK(BM_TickTypeB)->Arg(5)->Arg(50)->Repetitions(kRepetitions);
 BENCHMARK(BM_CopySquaresTypeA)->Arg(5)->Arg(50)->Repetitions(kRepetitions);
