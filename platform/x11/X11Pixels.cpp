@@ -84,6 +84,44 @@ void copyBitmapToImage(const Bitmap& source, const ColourMasks& masks, XImage& i
     }
 }
 
+SharedImage::SharedImage(X11Display& connection, Visual* visual, int depth, std::int32_t width, std::int32_t height,
+                         bool serverWrites)
+    : display_(connection.display()) {
+    if (!XShmQueryExtension(display_)) return;
+    XImage* image = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &info_,
+                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image == nullptr) return;
+    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
+    info_.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (info_.shmid < 0) {
+        XDestroyImage(image);
+        return;
+    }
+    info_.shmaddr = image->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+    info_.readOnly = serverWrites ? False : True;
+    connection.failedSinceLastCheck();
+    const bool attached = info_.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &info_) &&
+                          !connection.failedSinceLastCheck();
+    // Marked for removal at once: the segment goes away with the last process using it,
+    // even if we are killed.
+    shmctl(info_.shmid, IPC_RMID, nullptr);
+    if (!attached) {
+        if (info_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(info_.shmaddr);
+        XDestroyImage(image); // an XShm image does not free its data
+        return;
+    }
+    image_ = image;
+    bytes_ = bytes;
+}
+
+SharedImage::~SharedImage() {
+    if (image_ == nullptr) return;
+    XShmDetach(display_, &info_);
+    XSync(display_, False);
+    XDestroyImage(image_);
+    shmdt(info_.shmaddr);
+}
+
 X11Presenter::X11Presenter(X11Display& connection, Visual* visual, int depth)
     : connection_(connection), display_(connection.display()), visual_(visual), depth_(depth), masks_(ColourMasks::of(visual)) {
     // Shared memory only works on the machine the server runs on; XShmQueryExtension says
@@ -103,44 +141,17 @@ void X11Presenter::settle() {
 }
 
 void X11Presenter::release(Segment& segment) {
-    if (segment.image == nullptr) return;
-    XShmDetach(display_, &segment.info);
-    XSync(display_, False);
-    XDestroyImage(segment.image);
-    shmdt(segment.info.shmaddr);
-    segment.image = nullptr;
-    sharedBytes_ -= segment.bytes;
-    segment.bytes = 0;
+    if (!segment.shared) return;
+    sharedBytes_ -= segment.shared->bytes();
+    segment.shared.reset();
 }
 
 bool X11Presenter::attach(Segment& segment, std::int32_t width, std::int32_t height) {
     release(segment);
-    XImage* image = XShmCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, nullptr, &segment.info,
-                                    static_cast<unsigned>(width), static_cast<unsigned>(height));
-    if (image == nullptr) return false;
-    const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height);
-    segment.info.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-    if (segment.info.shmid < 0) {
-        XDestroyImage(image);
-        return false;
-    }
-    segment.info.shmaddr = image->data = static_cast<char*>(shmat(segment.info.shmid, nullptr, 0));
-    segment.info.readOnly = True;
-    connection_.failedSinceLastCheck();
-    const bool attached = segment.info.shmaddr != reinterpret_cast<char*>(-1) && XShmAttach(display_, &segment.info) &&
-                          !connection_.failedSinceLastCheck();
-    // Marked for removal at once: the segment goes away with the last process using it,
-    // even if we are killed.
-    shmctl(segment.info.shmid, IPC_RMID, nullptr);
-    if (!attached) {
-        if (segment.info.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.info.shmaddr);
-        image->data = nullptr;
-        XDestroyImage(image);
-        return false;
-    }
-    segment.image = image;
-    segment.bytes = bytes;
-    sharedBytes_ += bytes;
+    auto shared = std::make_unique<SharedImage>(connection_, visual_, depth_, width, height);
+    if (!shared->attached()) return false;
+    sharedBytes_ += shared->bytes();
+    segment.shared = std::move(shared);
     return true;
 }
 
@@ -148,8 +159,7 @@ X11Presenter::Segment& X11Presenter::freeSegment(std::int32_t width, std::int32_
     const std::size_t needed = std::size_t{static_cast<std::size_t>(width)} * static_cast<std::size_t>(height) * sizeof(Pixel);
     for (int round = 0;; ++round) {
         for (Segment& segment : segments_) {
-            if (!segment.busy && segment.image != nullptr && segment.image->width >= width && segment.image->height >= height)
-                return segment;
+            if (!segment.busy && segment.shared && segment.shared->holds(width, height)) return segment;
         }
         if (segments_.size() < kMaxSegments && sharedBytes_ + needed <= kMaxSharedBytes) {
             segments_.reserve(kMaxSegments); // references handed out stay valid
@@ -157,7 +167,8 @@ X11Presenter::Segment& X11Presenter::freeSegment(std::int32_t width, std::int32_
         }
         for (Segment& segment : segments_) {
             // Too small: attach() makes it again at the size asked for.
-            if (!segment.busy && (round > 0 || sharedBytes_ - segment.bytes + needed <= kMaxSharedBytes)) return segment;
+            const std::size_t held = segment.shared ? segment.shared->bytes() : 0;
+            if (!segment.busy && (round > 0 || sharedBytes_ - held + needed <= kMaxSharedBytes)) return segment;
         }
         settle();
     }
@@ -167,11 +178,10 @@ void X11Presenter::put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y,
     if (bitmap.empty()) return;
     if (shared_) {
         Segment& segment = freeSegment(bitmap.width(), bitmap.height());
-        const bool fits = segment.image != nullptr && segment.image->width >= bitmap.width() &&
-                          segment.image->height >= bitmap.height();
+        const bool fits = segment.shared && segment.shared->holds(bitmap.width(), bitmap.height());
         if (fits || attach(segment, bitmap.width(), bitmap.height())) {
-            copyBitmapToImage(bitmap, masks_, *segment.image);
-            XShmPutImage(display_, drawable, gc, segment.image, 0, 0, x, y, static_cast<unsigned>(bitmap.width()),
+            copyBitmapToImage(bitmap, masks_, segment.shared->image());
+            XShmPutImage(display_, drawable, gc, &segment.shared->image(), 0, 0, x, y, static_cast<unsigned>(bitmap.width()),
                          static_cast<unsigned>(bitmap.height()), False);
             segment.busy = true;
             return;

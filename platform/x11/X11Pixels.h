@@ -8,6 +8,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/Bitmap.h"
@@ -30,6 +31,31 @@ void copyImageToBitmap(XImage& image, const ColourMasks& masks, Bitmap& target);
 // All of `source` into the image's top-left corner (the image must be at least as large).
 void copyBitmapToImage(const Bitmap& source, const ColourMasks& masks, XImage& image);
 
+// An XImage in a shared-memory segment the server has attached; nothing attached when the
+// server cannot reach our memory (a remote display) or has no MIT-SHM.
+class SharedImage {
+public:
+    // serverWrites: the server fills it (XShmGetImage) rather than reads it.
+    SharedImage(X11Display& connection, Visual* visual, int depth, std::int32_t width, std::int32_t height,
+                bool serverWrites = false);
+    ~SharedImage();
+    SharedImage(const SharedImage&) = delete;
+    SharedImage& operator=(const SharedImage&) = delete;
+
+    bool attached() const { return image_ != nullptr; }
+    XImage& image() { return *image_; }
+    std::size_t bytes() const { return bytes_; }
+    bool holds(std::int32_t width, std::int32_t height) const {
+        return image_ != nullptr && image_->width >= width && image_->height >= height;
+    }
+
+private:
+    Display* display_;
+    XShmSegmentInfo info_{};
+    XImage* image_ = nullptr;
+    std::size_t bytes_ = 0;
+};
+
 class X11Presenter {
 public:
     X11Presenter(X11Display& connection, Visual* visual, int depth);
@@ -45,9 +71,7 @@ public:
 
 private:
     struct Segment {
-        XShmSegmentInfo info{};
-        XImage* image = nullptr;
-        std::size_t bytes = 0;
+        std::unique_ptr<SharedImage> shared;
         bool busy = false; // put since the last settle()
     };
     Segment& freeSegment(std::int32_t width, std::int32_t height);

@@ -108,13 +108,26 @@ Bitmap X11System::snapshotScreen() {
     const Drawable source = snapshotSource(width, height, isWindow);
     width = std::min(width, static_cast<unsigned>(screen.width));
     height = std::min(height, static_cast<unsigned>(screen.height));
+    // A pixmap's image carries no visual; its pixels are in the screen's own layout.
+    Visual* visual = DefaultVisual(display, connection_->screen());
+    const int depth = DefaultDepth(display, connection_->screen());
+    const auto copyOut = [&](XImage& image) {
+        ColourMasks masks{image.red_mask, image.green_mask, image.blue_mask};
+        if (!isWindow || masks.red == 0) masks = ColourMasks::of(visual);
+        copyImageToBitmap(image, masks, snapshot);
+    };
+    // Shared memory spares the socket a screenful of pixels.
+    SharedImage shared(*connection_, visual, depth, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+                       true);
+    if (shared.attached() && XShmGetImage(display, source, &shared.image(), 0, 0, AllPlanes) &&
+        !connection_->failedSinceLastCheck()) {
+        copyOut(shared.image());
+        return snapshot;
+    }
     XImage* image = XGetImage(display, source, 0, 0, width, height, AllPlanes, ZPixmap);
     connection_->failedSinceLastCheck();
     if (image == nullptr) return snapshot;
-    // A pixmap's image carries no visual; its pixels are in the screen's own layout.
-    ColourMasks masks{image->red_mask, image->green_mask, image->blue_mask};
-    if (!isWindow || masks.red == 0) masks = ColourMasks::of(DefaultVisual(display, connection_->screen()));
-    copyImageToBitmap(*image, masks, snapshot);
+    copyOut(*image);
     XDestroyImage(image);
     return snapshot;
 }

@@ -74,11 +74,17 @@ Pixel blockColour(int x, int y) {
     return ((index & 4) ? 0xFF0000u : 0u) | ((index & 2) ? 0x00FF00u : 0u) | ((index & 1) ? 0x0000FFu : 0u);
 }
 
-class X11ServerTest : public ::testing::TestWithParam<const char*> {
+// An Xvfb screen, with or without MIT-SHM.
+struct ServerCase {
+    const char* geometry;
+    bool sharedMemory;
+};
+
+class X11ServerTest : public ::testing::TestWithParam<ServerCase> {
 protected:
     void SetUp() override {
         unsetenv("XSCREENSAVER_WINDOW");
-        server_ = std::make_unique<test::XvfbServer>(GetParam());
+        server_ = std::make_unique<test::XvfbServer>(GetParam().geometry, GetParam().sharedMemory);
         ASSERT_TRUE(server_->running()) << "Xvfb did not start";
         std::optional<X11Display> opened = X11Display::open();
         ASSERT_TRUE(opened.has_value());
@@ -218,14 +224,11 @@ TEST_P(X11ServerTest, WindowRectOfForeignWindowsAndOfNone) {
     EXPECT_EQ(application().windowRect(0), Rect{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, X11ServerTest, ::testing::Values("320x200x24", "320x200x16"));
+INSTANTIATE_TEST_SUITE_P(Servers, X11ServerTest,
+                         ::testing::Values(ServerCase{"320x200x24", true}, ServerCase{"320x200x16", true},
+                                           ServerCase{"320x200x24", false}));
 
-struct PresenterCase {
-    const char* geometry;
-    bool sharedMemory;
-};
-
-class X11PresenterTest : public ::testing::TestWithParam<PresenterCase> {};
+class X11PresenterTest : public ::testing::TestWithParam<ServerCase> {};
 
 // Pure colours and greys that every TrueColor depth holds exactly.
 Pixel exactColour(int x, int y) {
@@ -270,8 +273,8 @@ TEST_P(X11PresenterTest, PutsEveryPixelWhereItBelongs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, X11PresenterTest,
-                         ::testing::Values(PresenterCase{"320x200x24", true}, PresenterCase{"320x200x24", false},
-                                           PresenterCase{"320x200x16", true}));
+                         ::testing::Values(ServerCase{"320x200x24", true}, ServerCase{"320x200x24", false},
+                                           ServerCase{"320x200x16", true}));
 
 // Records the saver window's events; ends the saver on a key, as the saver does.
 class RecordingSaver final : public SaverFormEvents {
@@ -394,7 +397,7 @@ TEST_P(X11SaverWindowTest, PreviewFillsItsHostAndEndsWithIt) {
     EXPECT_EQ(saver.calls.back(), "FormDestroy");
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, X11SaverWindowTest, ::testing::Values("320x200x24"));
+INSTANTIATE_TEST_SUITE_P(Servers, X11SaverWindowTest, ::testing::Values(ServerCase{"320x200x24", true}));
 
 } // namespace
 } // namespace morravix::x11
