@@ -40,18 +40,6 @@ std::wstring openFileFilter(const FileDialogRequest& request) {
     return filter;
 }
 
-// The chosen path in ANSI bytes. A name with characters outside the code page is handed
-// on in its short form, which is plain ASCII and names the same file.
-std::string ansiPath(const std::wstring& path) {
-    bool exact = true;
-    std::string bytes = ansiFromWide(path, &exact);
-    if (exact) return bytes;
-    std::vector<wchar_t> shortPath(32768);
-    const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
-    if (length == 0 || length >= shortPath.size()) return bytes;
-    return ansiFromWide(std::wstring_view(shortPath.data(), length));
-}
-
 } // namespace
 
 Win32Application::Win32Application(System& system) : Application(system) {
@@ -148,7 +136,7 @@ std::optional<std::string> Win32Application::runOpenFileDialog(const FileDialogR
         chosen = GetOpenFileNameW(&dialog);
     }
     if (!chosen) return std::nullopt;
-    return ansiPath(file.data());
+    return ansiPathFromWide(file.data());
 }
 
 bool Win32Application::hasMainForm() const {

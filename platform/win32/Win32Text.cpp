@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 namespace morravix::win32 {
 
 namespace {
@@ -40,6 +42,16 @@ std::string ansiFromWide(std::wstring_view text, bool* exact) {
                         length, nullptr, &usedDefault);
     if (exact) *exact = !usedDefault;
     return bytes;
+}
+
+std::string ansiPathFromWide(const std::wstring& path) {
+    bool exact = true;
+    std::string bytes = ansiFromWide(path, &exact);
+    if (exact) return bytes;
+    std::vector<wchar_t> shortPath(32768);
+    const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+    if (length == 0 || length >= shortPath.size()) return bytes;
+    return ansiFromWide(std::wstring_view(shortPath.data(), length));
 }
 
 } // namespace morravix::win32

@@ -48,6 +48,37 @@ TEST(Win32Text, AnsiConversionTellsWhenACharacterIsLost) {
     EXPECT_EQ(exact, cyrillicAndKanaFit);
 }
 
+TEST(Win32Text, AChosenPathOutsideTheCodePageStillNamesTheFile) {
+    wchar_t temp[MAX_PATH];
+    const DWORD length = GetTempPathW(MAX_PATH, temp);
+    ASSERT_GT(length, 0u);
+    // Katakana and Cyrillic: no single ANSI code page holds both.
+    const std::wstring folder = std::wstring(temp, length) + L"\u30C6\u30B9\u30C8\u0416";
+    const std::wstring file = folder + L"\\walk.mvs";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    HANDLE created = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(created, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(created, "[PtnDef]", 8, &written, nullptr);
+    CloseHandle(created);
+
+    const std::string ansi = ansiPathFromWide(file);
+    HANDLE opened = CreateFileA(ansi.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(opened, INVALID_HANDLE_VALUE) << ansi;
+    char content[16] = {};
+    DWORD read = 0;
+    if (opened != INVALID_HANDLE_VALUE) {
+        ReadFile(opened, content, sizeof(content) - 1, &read, nullptr);
+        CloseHandle(opened);
+    }
+    EXPECT_STREQ(content, "[PtnDef]");
+    // A name the code page holds stays as it is.
+    EXPECT_EQ(ansiPathFromWide(L"C:\\scripts\\walk.mvs"), "C:\\scripts\\walk.mvs");
+
+    DeleteFileW(file.c_str());
+    RemoveDirectoryW(folder.c_str());
+}
+
 TEST(Win32System, FullPathsAreTheOnlyOnesTheLoaderGets) {
     struct Case {
         const char* path;
