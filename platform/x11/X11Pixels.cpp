@@ -161,7 +161,8 @@ X11Presenter::Segment& X11Presenter::freeSegment(std::int32_t width, std::int32_
         for (Segment& segment : segments_) {
             if (!segment.busy && segment.shared && segment.shared->holds(width, height)) return segment;
         }
-        if (segments_.size() < kMaxSegments && sharedBytes_ + needed <= kMaxSharedBytes) {
+        // The first segment is made whatever its size, so a put larger than the bound goes too.
+        if (segments_.size() < kMaxSegments && (sharedBytes_ + needed <= kMaxSharedBytes || segments_.empty())) {
             segments_.reserve(kMaxSegments); // references handed out stay valid
             return segments_.emplace_back();
         }

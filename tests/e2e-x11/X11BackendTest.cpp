@@ -268,6 +268,19 @@ TEST_P(X11PresenterTest, PutsEveryPixelWhereItBelongs) {
             EXPECT_EQ(shown, bitmap) << width << "x" << height;
             ++offset;
         }
+        // More puts in one pass than there are segments: the presenter waits, nothing is lost.
+        for (int i = 0; i < 100; ++i) {
+            presenter.put(window, gc, i % 10 * 12, i / 10 * 9, Bitmap(12, 9, exactColour(i, 0)));
+        }
+        presenter.settle();
+        XImage* image = XGetImage(display, window, 0, 0, 120, 90, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        Bitmap shown(120, 90);
+        copyImageToBitmap(*image, ColourMasks::of(DefaultVisual(display, screen)), shown);
+        XDestroyImage(image);
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_EQ(shown.pixel(i % 10 * 12 + 6, i / 10 * 9 + 4), exactColour(i, 0)) << "put " << i;
+        }
     }
     XFreeGC(display, gc);
 }
