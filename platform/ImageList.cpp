@@ -30,8 +30,8 @@ struct BlockSummary {
     Pixel bits;         // all pixels ORed
 };
 
-// Out of line: inlined into the row loop, the compiler kept an accumulator in memory,
-// which made this loop several times slower.
+// Out of line: inlined into the row loop, GCC kept an accumulator in memory, which
+// made the loop about twice as slow.
 template <std::int32_t N>
 [[gnu::noinline]] BlockSummary summarise(const Pixel* block, Pixel transparent) {
     std::int32_t keyed = 0;
