@@ -50,9 +50,9 @@ DialogLayout makeLayout() {
         panel,
         centredLabel("ProductName", "Morravix", 18, 71, FontSpec{"Times New Roman", 64, true, true}),
         centredLabel("Version", "Version  1.02", 95, 12, kLineFont),
-        centredLabel("Credit1", "Figures that wander over your desktop", 110, 12, kLineFont),
-        centredLabel("Credit2", "Drawn in software, the same on every screen", 124, 12, kLineFont),
-        centredLabel("Credit3", "Written by the Morravix developers", 136, 12, kLineFont),
+        centredLabel("Credit1", "Figures that roam your desktop", 110, 12, kLineFont),
+        centredLabel("Credit2", "Drawn pixel for pixel in software", 124, 12, kLineFont),
+        centredLabel("Credit3", "By the Morravix developers", 136, 12, kLineFont),
     };
     return layout;
 }

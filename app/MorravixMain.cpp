@@ -37,11 +37,15 @@ struct Run {
     std::optional<TMorravixPramSet> MorravixPramSet;
 };
 
-// Returns false when a full-screen saver appeared meanwhile and the program must end.
+// Returns false when the program must end at once: a full-screen saver appeared meanwhile,
+// or the host handle is 0.
 bool setUpPreview(Application& app, System& system, const std::string& handleText, Run& run) {
     if (system.fullScreenSaverExists()) return false;
     app.showWindow(app.applicationWindow(), false);
     run.context.PreviewParent = static_cast<std::uint32_t>(integerOrError(handleText));
+    // Handle 0 names no host: there is nothing to preview in, and a saver made from it would
+    // be a full-screen one that no input can end.
+    if (run.context.PreviewParent == 0) return false;
     app.showWindow(run.context.PreviewParent, true);
     run.context.PreviewRect = app.windowRect(run.context.PreviewParent);
 

@@ -71,3 +71,17 @@ TEST_F(PreviewTest, TheHostsCloseMessageIsGrantedWithoutAskingForAPassword) {
 
 } // namespace
 } // namespace morravix::testing
+
+namespace morravix::testing {
+namespace {
+
+TEST(PreviewOfHandleZero, EndsAtOnceWithZeroAndMakesNoWindow) {
+    SaverProgram program;
+    EXPECT_EQ(program.run("morravix.scr /p 0"), 0);
+    EXPECT_EQ(program.app.saverForm(), nullptr);
+    EXPECT_TRUE(program.system.screenSaverRunningHistory().empty());
+    EXPECT_TRUE(program.system.cursorHistory().empty());
+}
+
+} // namespace
+} // namespace morravix::testing
