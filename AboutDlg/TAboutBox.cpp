@@ -10,16 +10,16 @@ constexpr FontSpec kLineFont{"ＭＳ Ｐゴシック", 13};
 
 ControlSpec control(std::string_view name, ControlKind kind, std::string_view caption, std::string_view parent,
                     std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-    ControlSpec spec{};
-    spec.name = name;
-    spec.kind = kind;
-    spec.caption = caption;
-    spec.parent = parent;
-    spec.left = left;
-    spec.top = top;
-    spec.width = width;
-    spec.height = height;
-    return spec;
+    ControlSpec entry{};
+    entry.name = name;
+    entry.kind = kind;
+    entry.caption = caption;
+    entry.parent = parent;
+    entry.left = left;
+    entry.top = top;
+    entry.width = width;
+    entry.height = height;
+    return entry;
 }
 
 ControlSpec centredLabel(std::string_view name, std::string_view caption, std::int32_t top, std::int32_t height,

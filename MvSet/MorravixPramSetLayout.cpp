@@ -14,25 +14,25 @@ struct Box {
 
 ControlSpec control(std::string_view name, ControlKind kind, std::string_view caption, std::string_view parent,
                     Box box) {
-    ControlSpec spec{};
-    spec.name = name;
-    spec.kind = kind;
-    spec.caption = caption;
-    spec.parent = parent;
-    spec.left = box.left;
-    spec.top = box.top;
-    spec.width = box.width;
-    spec.height = box.height;
-    return spec;
+    ControlSpec entry{};
+    entry.name = name;
+    entry.kind = kind;
+    entry.caption = caption;
+    entry.parent = parent;
+    entry.left = box.left;
+    entry.top = box.top;
+    entry.width = box.width;
+    entry.height = box.height;
+    return entry;
 }
 
 ControlSpec scrollBar(std::string_view name, std::string_view parent, Box box, std::int32_t minimum,
                       std::int32_t maximum, std::int32_t position) {
-    ControlSpec spec = control(name, ControlKind::ScrollBar, "", parent, box);
-    spec.minimum = minimum;
-    spec.maximum = maximum;
-    spec.position = position;
-    return spec;
+    ControlSpec entry = control(name, ControlKind::ScrollBar, "", parent, box);
+    entry.minimum = minimum;
+    entry.maximum = maximum;
+    entry.position = position;
+    return entry;
 }
 
 DialogLayout makeLayout() {

@@ -6,22 +6,22 @@ namespace morravix::headless {
 
 HeadlessDialogForm::HeadlessDialogForm(Application& application, const DialogLayout& layout, DialogEvents& events)
     : application_(application), layout_(layout), events_(events) {
-    for (const ControlSpec& spec : layout_.controls) {
-        const std::string name(spec.name);
-        switch (spec.kind) {
-        case ControlKind::ScrollBar: integers_[name] = clampScrollPosition(spec, spec.position); break;
-        case ControlKind::RadioGroup: integers_[name] = clampRadioIndex(spec, spec.position); break;
+    for (const ControlSpec& entry : layout_.controls) {
+        const std::string name(entry.name);
+        switch (entry.kind) {
+        case ControlKind::ScrollBar: integers_[name] = clampScrollPosition(entry, entry.position); break;
+        case ControlKind::RadioGroup: integers_[name] = clampRadioIndex(entry, entry.position); break;
         case ControlKind::CheckBox: checks_[name] = false; break;
-        case ControlKind::Edit: texts_[name] = std::string(spec.caption); break;
+        case ControlKind::Edit: texts_[name] = std::string(entry.caption); break;
         default: break;
         }
     }
 }
 
 const ControlSpec& HeadlessDialogForm::control(std::string_view name, [[maybe_unused]] ControlKind kind) const {
-    const ControlSpec* spec = findControl(layout_, name);
-    assert(spec != nullptr && spec->kind == kind);
-    return *spec;
+    const ControlSpec* entry = findControl(layout_, name);
+    assert(entry != nullptr && entry->kind == kind);
+    return *entry;
 }
 
 std::int32_t HeadlessDialogForm::scrollPosition(std::string_view name) const {

@@ -55,11 +55,11 @@ private:
     std::function<void()> onCloseBox_;
 };
 
-QFont fontFromSpec(const FontSpec& spec) {
-    QFont font(qt(spec.family));
-    font.setPixelSize(spec.pixelHeight);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+QFont fontFromSpec(const FontSpec& entry) {
+    QFont font(qt(entry.family));
+    font.setPixelSize(entry.pixelHeight);
+    font.setBold(entry.bold);
+    font.setItalic(entry.italic);
     return font;
 }
 
@@ -74,11 +74,11 @@ QtDialogForm::QtDialogForm(const DialogLayout& layout, DialogEvents* events, QWi
     // A fixed dialog frame: a close box, nothing to resize, minimise or maximise.
     dialog_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                             Qt::MSWindowsFixedSizeDialogHint);
-    for (const ControlSpec& spec : layout.controls) createControl(spec);
+    for (const ControlSpec& entry : layout.controls) createControl(entry);
 
     QWidget* previous = nullptr;
-    for (const ControlSpec& spec : layout.controls) {
-        const Control& made = controls_.at(std::string(spec.name));
+    for (const ControlSpec& entry : layout.controls) {
+        const Control& made = controls_.at(std::string(entry.name));
         QList<QWidget*> stops;
         if (made.choices != nullptr) {
             for (QAbstractButton* button : made.choices->buttons()) stops.push_back(button);
@@ -109,28 +109,28 @@ QWidget* QtDialogForm::control(std::string_view name) const {
     return found == controls_.end() ? nullptr : found->second.widget;
 }
 
-void QtDialogForm::createControl(const ControlSpec& spec) {
+void QtDialogForm::createControl(const ControlSpec& entry) {
     QWidget* parent = dialog_.get();
-    if (!spec.parent.empty()) parent = controls_.at(std::string(spec.parent)).widget;
-    Control made{&spec, nullptr, nullptr};
-    const QString caption = qt(spec.caption);
-    switch (spec.kind) {
+    if (!entry.parent.empty()) parent = controls_.at(std::string(entry.parent)).widget;
+    Control made{&entry, nullptr, nullptr};
+    const QString caption = qt(entry.caption);
+    switch (entry.kind) {
     case ControlKind::GroupBox:
         made.widget = new QGroupBox(caption, parent);
         made.widget->setStyleSheet(kGroupStyle);
         break;
     case ControlKind::Label: {
         auto* label = new QLabel(caption, parent);
-        label->setAlignment((spec.align == TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        label->setAlignment((entry.align == TextAlign::Center ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
         made.widget = label;
         break;
     }
     case ControlKind::ScrollBar: {
         auto* bar = new QScrollBar(Qt::Horizontal, parent);
-        bar->setRange(spec.minimum, spec.maximum);
+        bar->setRange(entry.minimum, entry.maximum);
         bar->setSingleStep(1);
         bar->setPageStep(1);
-        bar->setValue(spec.position);
+        bar->setValue(entry.position);
         bar->setFocusPolicy(Qt::StrongFocus);
         made.widget = bar;
         break;
@@ -141,11 +141,11 @@ void QtDialogForm::createControl(const ControlSpec& spec) {
         break;
     case ControlKind::Button: {
         auto* button = new QPushButton(caption, parent);
-        button->setDefault(spec.isDefault);
-        button->setAutoDefault(spec.isDefault);
+        button->setDefault(entry.isDefault);
+        button->setAutoDefault(entry.isDefault);
         button->setFocusPolicy(Qt::StrongFocus);
-        const std::string name(spec.name);
-        const bool closes = spec.closesDialog;
+        const std::string name(entry.name);
+        const bool closes = entry.closesDialog;
         QObject::connect(button, &QPushButton::clicked, dialog_.get(), [this, name, closes] {
             if (events_ != nullptr) guard_([&] { events_->ButtonClick(name); });
             if (closes) close();
@@ -157,15 +157,15 @@ void QtDialogForm::createControl(const ControlSpec& spec) {
         auto* group = new QGroupBox(caption, parent);
         group->setStyleSheet(kGroupStyle);
         made.choices = new QButtonGroup(group);
-        const int count = static_cast<int>(spec.items.size());
-        const int columns = std::max(spec.columns, 1);
+        const int count = static_cast<int>(entry.items.size());
+        const int columns = std::max(entry.columns, 1);
         const int rows = std::max((count + columns - 1) / columns, 1);
-        const int cellWidth = (spec.width - 2 * kRadioMargin) / columns;
-        const int cellHeight = std::max((spec.height - kRadioTitleHeight - 2) / rows, 1);
+        const int cellWidth = (entry.width - 2 * kRadioMargin) / columns;
+        const int cellHeight = std::max((entry.height - kRadioTitleHeight - 2) / rows, 1);
         for (int i = 0; i < count; ++i) {
-            auto* choice = new QRadioButton(qt(spec.items[static_cast<std::size_t>(i)]), group);
+            auto* choice = new QRadioButton(qt(entry.items[static_cast<std::size_t>(i)]), group);
             choice->setFocusPolicy(Qt::StrongFocus);
-            choice->setFont(fontFromSpec(spec.font ? *spec.font : layout_.font));
+            choice->setFont(fontFromSpec(entry.font ? *entry.font : layout_.font));
             choice->setGeometry(kRadioMargin + (i / rows) * cellWidth, kRadioTitleHeight + (i % rows) * cellHeight,
                                 cellWidth, cellHeight);
             made.choices->addButton(choice, i);
@@ -179,22 +179,22 @@ void QtDialogForm::createControl(const ControlSpec& spec) {
         break;
     case ControlKind::Panel: {
         auto* panel = new QFrame(parent);
-        panel->setFrameStyle(QFrame::Panel | (spec.loweredBevel ? QFrame::Sunken : QFrame::Raised));
+        panel->setFrameStyle(QFrame::Panel | (entry.loweredBevel ? QFrame::Sunken : QFrame::Raised));
         made.widget = panel;
         break;
     }
     }
-    made.widget->setObjectName(qt(spec.name));
-    made.widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    made.widget->setObjectName(qt(entry.name));
+    made.widget->setGeometry(entry.left, entry.top, entry.width, entry.height);
     // Set on every control: a styled group does not hand its parent's font down.
-    made.widget->setFont(fontFromSpec(spec.font ? *spec.font : layout_.font));
-    controls_.emplace(std::string(spec.name), made);
-    if (spec.kind == ControlKind::RadioGroup) setRadioIndex(spec.name, spec.position);
+    made.widget->setFont(fontFromSpec(entry.font ? *entry.font : layout_.font));
+    controls_.emplace(std::string(entry.name), made);
+    if (entry.kind == ControlKind::RadioGroup) setRadioIndex(entry.name, entry.position);
 }
 
 const QtDialogForm::Control& QtDialogForm::find(std::string_view name, ControlKind kind) const {
     const auto found = controls_.find(name);
-    assert(found != controls_.end() && found->second.spec->kind == kind && "no such control in the layout");
+    assert(found != controls_.end() && found->second.entry->kind == kind && "no such control in the layout");
     (void)kind;
     return found->second;
 }
@@ -209,7 +209,7 @@ std::int32_t QtDialogForm::scrollPosition(std::string_view control) const {
 
 void QtDialogForm::setScrollPosition(std::string_view control, std::int32_t position) {
     const Control& made = find(control, ControlKind::ScrollBar);
-    static_cast<QScrollBar*>(made.widget)->setValue(clampScrollPosition(*made.spec, position));
+    static_cast<QScrollBar*>(made.widget)->setValue(clampScrollPosition(*made.entry, position));
 }
 
 bool QtDialogForm::checked(std::string_view control) const {
@@ -226,7 +226,7 @@ std::int32_t QtDialogForm::radioIndex(std::string_view control) const {
 
 void QtDialogForm::setRadioIndex(std::string_view control, std::int32_t index) {
     const Control& made = find(control, ControlKind::RadioGroup);
-    const std::int32_t chosen = clampRadioIndex(*made.spec, index);
+    const std::int32_t chosen = clampRadioIndex(*made.entry, index);
     if (chosen < 0) {
         // An exclusive group never lets the last checked button go.
         made.choices->setExclusive(false);

@@ -52,12 +52,12 @@ public:
 
 private:
     struct Control {
-        const ControlSpec* spec = nullptr;
+        const ControlSpec* entry = nullptr;
         QWidget* widget = nullptr;
         QButtonGroup* choices = nullptr; // radio groups
     };
 
-    void createControl(const ControlSpec& spec);
+    void createControl(const ControlSpec& entry);
     const Control& find(std::string_view name, ControlKind kind) const;
     void closed();
 
@@ -71,6 +71,6 @@ private:
 };
 
 // The layout's font as Qt's: family, pixel height, weight, slant.
-QFont fontFromSpec(const FontSpec& spec);
+QFont fontFromSpec(const FontSpec& entry);
 
 } // namespace morravix::x11

@@ -112,12 +112,12 @@ TEST_F(QtDialogTest, EveryControlOfTheTableIsThereAtItsPlace) {
     EXPECT_EQ(dialog.size(), QSize(350, 284));
     EXPECT_EQ(dialog.pos(), QPoint(200, 107));
 
-    for (const ControlSpec& spec : MorravixPramSetLayout().controls) {
-        QWidget* widget = form.control(spec.name);
-        ASSERT_NE(widget, nullptr) << spec.name;
-        EXPECT_EQ(widget->geometry(), QRect(spec.left, spec.top, spec.width, spec.height)) << spec.name;
-        const QWidget* expectedParent = spec.parent.empty() ? &dialog : form.control(spec.parent);
-        EXPECT_EQ(widget->parentWidget(), expectedParent) << spec.name;
+    for (const ControlSpec& entry : MorravixPramSetLayout().controls) {
+        QWidget* widget = form.control(entry.name);
+        ASSERT_NE(widget, nullptr) << entry.name;
+        EXPECT_EQ(widget->geometry(), QRect(entry.left, entry.top, entry.width, entry.height)) << entry.name;
+        const QWidget* expectedParent = entry.parent.empty() ? &dialog : form.control(entry.parent);
+        EXPECT_EQ(widget->parentWidget(), expectedParent) << entry.name;
     }
 
     struct Caption {
@@ -165,11 +165,11 @@ TEST_F(QtDialogTest, EveryControlOfTheTableIsThereAtItsPlace) {
 TEST_F(QtDialogTest, TabGoesThroughTheControlsInTheTablesOrder) {
     QtDialogForm& form = openDialog();
     QStringList expected;
-    for (const ControlSpec& spec : MorravixPramSetLayout().controls) {
-        if (spec.kind == ControlKind::RadioGroup) {
-            for (QRadioButton* choice : form.control(spec.name)->findChildren<QRadioButton*>()) expected << choice->text();
-        } else if (form.control(spec.name)->focusPolicy() != Qt::NoFocus) {
-            expected << qt(spec.name);
+    for (const ControlSpec& entry : MorravixPramSetLayout().controls) {
+        if (entry.kind == ControlKind::RadioGroup) {
+            for (QRadioButton* choice : form.control(entry.name)->findChildren<QRadioButton*>()) expected << choice->text();
+        } else if (form.control(entry.name)->focusPolicy() != Qt::NoFocus) {
+            expected << qt(entry.name);
         }
     }
     ASSERT_EQ(expected.front(), "SpeedSB");
