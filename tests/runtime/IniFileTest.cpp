@@ -17,13 +17,9 @@ namespace morravix {
 namespace {
 
 using testing::readFile;
+using testing::kNativeLineEnd;
 using testing::TempFolder;
 
-#ifdef _WIN32
-constexpr const char* kNativeLineEnd = "\r\n";
-#else
-constexpr const char* kNativeLineEnd = "\n";
-#endif
 
 struct LookupCase {
     const char* name;

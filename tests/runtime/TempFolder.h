@@ -13,6 +13,13 @@
 
 namespace morravix::testing {
 
+// The line end the settings file gets when the program writes a new one.
+#ifdef _WIN32
+inline constexpr const char* kNativeLineEnd = "\r\n";
+#else
+inline constexpr const char* kNativeLineEnd = "\n";
+#endif
+
 class TempFolder {
 public:
     TempFolder() {

@@ -15,13 +15,9 @@ namespace morravix {
 namespace {
 
 using testing::readFile;
+using testing::kNativeLineEnd;
 using testing::TempFolder;
 
-#ifdef _WIN32
-constexpr const char* kNativeLineEnd = "\r\n";
-#else
-constexpr const char* kNativeLineEnd = "\n";
-#endif
 
 SaverSettings readStored(const TempFolder& folder, const std::string& key, const std::string& stored) {
     return ReadSettings(folder.write("morravix.ini", "[Morravix]\n" + key + "=" + stored + "\n"));
