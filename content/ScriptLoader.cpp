@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string_view>
 
 #include "content/Script.h"
@@ -84,27 +85,34 @@ std::string stripFullNote(const ImageList& strip) {
            std::to_string(strip.width()) + " x " + std::to_string(strip.height());
 }
 
-// Adds a frame at the strip's size: scaled into the frame copy, whose top-left pixel is then
-// the frame's transparent colour. The copy is only made where the sizes differ; an empty
-// frame leaves the copy as the previous frame made it, so that image comes again.
-void addFrame(ImageList& strip, Bitmap frame) {
+// Frames the strip can take at its size: the first one always, more within the limit.
+std::int32_t stripFrames(const ImageList& strip) {
+    const std::int64_t cell = std::int64_t{strip.width()} * strip.height();
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(kMaxStripPixels / cell, 1, kMaxPatterns));
+}
+
+// Adds a frame at the strip's size: scaled into `scaled`, whose top-left pixel is then the
+// frame's transparent colour. The scaled copy is only made where the sizes differ; an empty
+// frame makes the previous image come again.
+void addFrame(ImageList& strip, const Bitmap& frame, Bitmap& scaled) {
     if (frame.empty()) {
         strip.addMasked(strip.imageWithMask(strip.count() - 1), kTransparentMark);
         return;
     }
-    Bitmap copy;
     if (frame.width() == strip.width() && frame.height() == strip.height()) {
-        copy = std::move(frame);
-    } else {
-        copy.setSize(strip.width(), strip.height());
-        copy.stretchFrom(frame);
+        strip.addMasked(frame, frame.pixel(0, 0));
+        return;
     }
-    const Pixel transparent = copy.pixel(0, 0);
-    strip.addMasked(std::move(copy), transparent);
+    scaled.resizeForOverwrite(strip.width(), strip.height());
+    scaled.stretchFrom(frame);
+    strip.addMasked(scaled, scaled.pixel(0, 0));
 }
 
 void readFrames(TextFile& file, const std::string& folder, ScriptData& data, const NoteSink& sink) {
-    std::vector<std::uint8_t> fileBytes; // one buffer for every frame file
+    // Working storage that serves every frame of the script.
+    std::vector<std::uint8_t> fileBytes;
+    Bitmap frame;
+    Bitmap scaled;
     for (;;) {
         if (file.seekEof()) {
             sink.add(0, notes::kEndInFrameSection);
@@ -125,15 +133,16 @@ void readFrames(TextFile& file, const std::string& folder, ScriptData& data, con
             sink.add(file.lineNumber(), notes::kFrameNotFound, line);
             return;
         }
-        Bitmap frame = loadImageFile(path, fileBytes);
+        loadImageFile(path, fileBytes, frame);
         if (data.PatternCount == 0) {
             // The first frame sizes the strip.
             if (frame.width() < 1 || frame.height() < 1 || frame.height() > kMaxFrameHeight) {
                 throw Error(texts::kInvalidImageSize);
             }
             data.ImageList1.reset(frame.width(), frame.height());
+            data.ImageList1.reserve(stripFrames(data.ImageList1));
         }
-        addFrame(data.ImageList1, std::move(frame));
+        addFrame(data.ImageList1, frame, scaled);
         ++data.PatternCount;
     }
 }

@@ -40,6 +40,15 @@ void Bitmap::setSize(std::int32_t width, std::int32_t height) {
     *this = Bitmap(width, height);
 }
 
+void Bitmap::resizeForOverwrite(std::int32_t width, std::int32_t height) {
+    const std::int32_t newWidth = nonNegative(width);
+    const std::int32_t newHeight = nonNegative(height);
+    assert(std::int64_t{newWidth} * newHeight <= kMaxPixels);
+    pixels_.resize(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight));
+    width_ = newWidth;
+    height_ = newHeight;
+}
+
 Pixel Bitmap::pixel(std::int32_t x, std::int32_t y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return kInvalidPixel;
     return row(y)[x];

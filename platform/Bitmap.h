@@ -48,6 +48,10 @@ public:
 
     // New size; the contents become black.
     void setSize(std::int32_t width, std::int32_t height);
+    // New size for a caller that writes every pixel next: the storage already there serves
+    // when large enough, and the pixels are left as they happen to be. Same limits as the
+    // constructor.
+    void resizeForOverwrite(std::int32_t width, std::int32_t height);
 
     Pixel pixel(std::int32_t x, std::int32_t y) const; // kInvalidPixel outside
     void setPixel(std::int32_t x, std::int32_t y, Pixel value); // ignored outside

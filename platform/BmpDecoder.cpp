@@ -247,7 +247,7 @@ void decodeRow24(const std::uint8_t* line, Pixel* out, std::size_t width) {
     decodeRow24From(0, line, out, width);
 }
 
-Bitmap decodeUncompressed(const Bytes& bytes, const Header& header) {
+void decodeUncompressed(const Bytes& bytes, const Header& header, Bitmap& bitmap) {
     const std::uint64_t stride = (std::uint64_t{static_cast<std::uint32_t>(header.width)} * header.bitCount + 31) / 32 * 4;
     if (!bytes.has(header.dataOffset, stride * static_cast<std::uint64_t>(header.height))) streamReadError();
     const std::array<Pixel, 256> palette = readPalette(bytes, header);
@@ -257,7 +257,7 @@ Bitmap decodeUncompressed(const Bytes& bytes, const Header& header) {
         return (masks[0].eightBits(value) << 16) | (masks[1].eightBits(value) << 8) | masks[2].eightBits(value);
     };
 
-    Bitmap bitmap(header.width, header.height);
+    bitmap.resizeForOverwrite(header.width, header.height);
     switch (header.bitCount) {
     case 1:
         decodeRows(bytes, header, rowBytes, bitmap, eachPixel([&](const std::uint8_t* line, std::size_t x) {
@@ -289,12 +289,11 @@ Bitmap decodeUncompressed(const Bytes& bytes, const Header& header) {
         }));
         break;
     }
-    return bitmap;
 }
 
 // Run-length data is unpacked into palette indices first; pixels the data skips keep
 // index 0, and runs that pass the edge of a row are cut there.
-Bitmap decodeRunLength(const Bytes& bytes, const Header& header) {
+void decodeRunLength(const Bytes& bytes, const Header& header, Bitmap& bitmap) {
     if (header.dataOffset > bytes.size()) streamReadError();
     const std::uint64_t dataSize = bytes.size() - header.dataOffset;
     const auto pixelCount = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
@@ -350,25 +349,37 @@ Bitmap decodeRunLength(const Bytes& bytes, const Header& header) {
         }
     }
 
-    Bitmap bitmap(header.width, header.height);
+    bitmap.resizeForOverwrite(header.width, header.height);
     for (std::size_t fileRow = 0; fileRow < height; ++fileRow) {
         Pixel* out = bitmap.row(targetRow(header, static_cast<std::int64_t>(fileRow)));
         const std::uint8_t* from = indices.data() + fileRow * width;
         for (std::size_t column = 0; column < width; ++column) out[column] = palette[from[column]];
     }
-    return bitmap;
 }
 
 } // namespace
 
 Bitmap decodeBmp(std::span<const std::uint8_t> data) {
-    if (data.empty()) return Bitmap();
+    Bitmap bitmap;
+    decodeBmp(data, bitmap);
+    return bitmap;
+}
+
+void decodeBmp(std::span<const std::uint8_t> data, Bitmap& into) {
+    if (data.empty()) {
+        into.resizeForOverwrite(0, 0);
+        return;
+    }
     if (data.size() < kFileHeaderSize) streamReadError();
     const Bytes bytes(data);
     const Header header = readHeader(bytes);
-    if (header.width == 0 || header.height == 0) return Bitmap(header.width, header.height);
-    if (header.compression == kRle8 || header.compression == kRle4) return decodeRunLength(bytes, header);
-    return decodeUncompressed(bytes, header);
+    if (header.width == 0 || header.height == 0) {
+        into.resizeForOverwrite(header.width, header.height);
+    } else if (header.compression == kRle8 || header.compression == kRle4) {
+        decodeRunLength(bytes, header, into);
+    } else {
+        decodeUncompressed(bytes, header, into);
+    }
 }
 
 } // namespace morravix

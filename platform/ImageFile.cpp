@@ -28,12 +28,26 @@ Bitmap decodeImage(std::span<const std::uint8_t> bytes) {
     return looksLikePng(bytes) ? decodePng(bytes) : decodeBmp(bytes);
 }
 
+void decodeImage(std::span<const std::uint8_t> bytes, Bitmap& into) {
+    if (looksLikePng(bytes)) {
+        into = decodePng(bytes);
+    } else {
+        decodeBmp(bytes, into);
+    }
+}
+
 Bitmap loadImageFile(const std::string& path) {
     std::vector<std::uint8_t> buffer;
     return loadImageFile(path, buffer);
 }
 
 Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer) {
+    Bitmap bitmap;
+    loadImageFile(path, buffer, bitmap);
+    return bitmap;
+}
+
+void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, Bitmap& into) {
     const std::string cannotOpen = formatMessage(texts::kCannotOpenFile, pathForDisplay(path));
     // Linux would open a folder for reading; it is no frame file there either.
     if (!fileExists(path)) throw Error(cannotOpen);
@@ -47,7 +61,7 @@ Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer)
 
     buffer.resize(static_cast<std::size_t>(size));
     if (std::fread(buffer.data(), 1, buffer.size(), file.get()) != buffer.size()) throw Error(cannotOpen);
-    return decodeImage(buffer);
+    decodeImage(buffer, into);
 }
 
 void savePng(const std::string& path, const Bitmap& bitmap) {

@@ -17,6 +17,9 @@ namespace morravix {
 // "ｽﾄﾘｰﾑからの読み込みｴﾗｰ"; so does run-length data too short to stand for its picture
 // (more than 1024 pixels a byte). Palette indices past the palette read as black.
 Bitmap decodeBmp(std::span<const std::uint8_t> bytes);
+// The same into `into`, whose storage serves when large enough; after an error `into`
+// holds any pixels of any size.
+void decodeBmp(std::span<const std::uint8_t> bytes, Bitmap& into);
 
 // A PNG file, under the same size limits, and never with more pixels than its bytes can
 // inflate to; pixels of alpha 0 carry kTransparentMark. Failures raise
@@ -28,6 +31,8 @@ bool looksLikePng(std::span<const std::uint8_t> bytes);
 
 // Decodes PNG or BMP by its signature (BMP rules for anything that is not PNG).
 Bitmap decodeImage(std::span<const std::uint8_t> bytes);
+// The same into `into`, as decodeBmp does.
+void decodeImage(std::span<const std::uint8_t> bytes, Bitmap& into);
 
 // Loads a frame file. A missing file, a folder, or a file that cannot be read raises
 // "ﾌｧｲﾙ %s は開けません" with the path; a file too large to be a frame raises
@@ -35,6 +40,8 @@ Bitmap decodeImage(std::span<const std::uint8_t> bytes);
 Bitmap loadImageFile(const std::string& path);
 // The same, reading the file into `buffer`, whose storage serves the next file as well.
 Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer);
+// The same, decoding into `into` as decodeImage does.
+void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, Bitmap& into);
 
 // Encodes a bitmap as PNG; pixels with kTransparentMark become alpha 0, all others opaque.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
