@@ -181,7 +181,6 @@ void X11Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
     pollfd waits[2]{};
     nfds_t count = 0;
     if (connection_ != nullptr) {
-        if (saver_) saver_->settlePresenting();
         XFlush(connection_->display());
         if (XEventsQueued(connection_->display(), QueuedAlready) > 0) return;
         waits[count++] = {connection_->fd(), POLLIN, 0};

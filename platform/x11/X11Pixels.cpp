@@ -1,6 +1,7 @@
-// Pixel conversion and presenting. Each put of a pass gets its own shared segment; the
-// loop settles once before it sleeps (one round trip), and only then are the segments
-// written again.
+// Pixel conversion and presenting. Each put gets a shared segment the server has finished
+// with: one whose put is at or before the last request the server is known to have
+// processed. Only when none is left does the presenter wait (one round trip for many
+// ticks), so a tick costs the server no reply and the loop no wake-up for one.
 #include "platform/x11/X11Pixels.h"
 
 #include <sys/ipc.h>
@@ -14,8 +15,8 @@ namespace morravix::x11 {
 
 namespace {
 
-// Enough for every figure of a tick at the usual frame sizes; past either bound the
-// presenter settles and starts over.
+// Several ticks' worth of figures at the usual frame sizes, so the presenter waits for
+// the server only every few ticks; past either bound it settles and starts over.
 constexpr std::size_t kMaxSegments = 64;
 constexpr std::size_t kMaxSharedBytes = std::size_t{64} << 20;
 
@@ -73,6 +74,12 @@ void copyImageToBitmap(XImage& image, const ColourMasks& masks, Bitmap& target) 
 }
 
 void copyBitmapToImage(const Bitmap& source, const ColourMasks& masks, XImage& image) {
+    const auto rowBytes = static_cast<std::size_t>(source.width()) * sizeof(Pixel);
+    if (directLayout(image, masks) && static_cast<std::size_t>(image.bytes_per_line) == rowBytes && !source.empty()) {
+        // Rows follow each other in both: one copy instead of one per row.
+        std::memcpy(image.data, source.row(0), rowBytes * static_cast<std::size_t>(source.height()));
+        return;
+    }
     for (std::int32_t y = 0; y < source.height(); ++y) {
         const Pixel* row = source.row(y);
         if (directLayout(image, masks)) {
@@ -133,11 +140,14 @@ X11Presenter::~X11Presenter() {
     for (Segment& segment : segments_) release(segment);
 }
 
+bool X11Presenter::busy(const Segment& segment) const {
+    // Serials grow by one per request and wrap; the difference says which came first.
+    return static_cast<long>(segment.request - XLastKnownRequestProcessed(display_)) > 0;
+}
+
 void X11Presenter::settle() {
-    const bool inFlight = std::any_of(segments_.begin(), segments_.end(), [](const Segment& s) { return s.busy; });
-    if (!inFlight) return;
+    if (std::none_of(segments_.begin(), segments_.end(), [this](const Segment& s) { return busy(s); })) return;
     XSync(display_, False);
-    for (Segment& segment : segments_) segment.busy = false;
 }
 
 void X11Presenter::release(Segment& segment) {
@@ -159,7 +169,7 @@ X11Presenter::Segment& X11Presenter::freeSegment(std::int32_t width, std::int32_
     const std::size_t needed = std::size_t{static_cast<std::size_t>(width)} * static_cast<std::size_t>(height) * sizeof(Pixel);
     for (int round = 0;; ++round) {
         for (Segment& segment : segments_) {
-            if (!segment.busy && segment.shared && segment.shared->holds(width, height)) return segment;
+            if (!busy(segment) && segment.shared && segment.shared->holds(width, height)) return segment;
         }
         // The first segment is made whatever its size, so a put larger than the bound goes too.
         if (segments_.size() < kMaxSegments && (sharedBytes_ + needed <= kMaxSharedBytes || segments_.empty())) {
@@ -169,7 +179,7 @@ X11Presenter::Segment& X11Presenter::freeSegment(std::int32_t width, std::int32_
         for (Segment& segment : segments_) {
             // Too small: attach() makes it again at the size asked for.
             const std::size_t held = segment.shared ? segment.shared->bytes() : 0;
-            if (!segment.busy && (round > 0 || sharedBytes_ - held + needed <= kMaxSharedBytes)) return segment;
+            if (!busy(segment) && (round > 0 || sharedBytes_ - held + needed <= kMaxSharedBytes)) return segment;
         }
         settle();
     }
@@ -182,9 +192,9 @@ void X11Presenter::put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y,
         const bool fits = segment.shared && segment.shared->holds(bitmap.width(), bitmap.height());
         if (fits || attach(segment, bitmap.width(), bitmap.height())) {
             copyBitmapToImage(bitmap, masks_, segment.shared->image());
+            segment.request = NextRequest(display_);
             XShmPutImage(display_, drawable, gc, &segment.shared->image(), 0, 0, x, y, static_cast<unsigned>(bitmap.width()),
                          static_cast<unsigned>(bitmap.height()), False);
-            segment.busy = true;
             return;
         }
         // The server cannot reach our memory (a remote display): plain requests from now on.

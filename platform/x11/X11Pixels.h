@@ -66,14 +66,15 @@ public:
     void put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap);
     bool usesSharedMemory() const { return shared_; }
     // Waits until the server has read every image put so far, so their memory is ours
-    // again: once per pass of the loop, before it sleeps, instead of an event per put.
+    // again. put() does it by itself when it runs out of segments.
     void settle();
 
 private:
     struct Segment {
         std::unique_ptr<SharedImage> shared;
-        bool busy = false; // put since the last settle()
+        unsigned long request = 0; // the put that last read it; 0 when never put
     };
+    bool busy(const Segment& segment) const;
     Segment& freeSegment(std::int32_t width, std::int32_t height);
     bool attach(Segment& segment, std::int32_t width, std::int32_t height);
     void release(Segment& segment);

@@ -52,11 +52,6 @@ public:
     // Runs an event of ours; false when the event is not for this window.
     bool handleEvent(XEvent& event);
 
-    // Before the loop sleeps: the server has read what was drawn.
-    void settlePresenting() {
-        if (presenter_) presenter_->settle();
-    }
-
     void setCursorHidden(bool hidden);
     // Lets a box take the input, and takes it back.
     void releaseInput();
