@@ -234,10 +234,33 @@ __attribute__((target("ssse3"))) void decodeRow24Shuffled(const std::uint8_t* li
     }
     decodeRow24From(x, line, out, width);
 }
+
+// Eight pixels at a time where the processor has AVX2: the 24 bytes are spread over both
+// halves of the register, then shuffled as above in each half.
+__attribute__((target("avx2"))) void decodeRow24Wide(const std::uint8_t* line, Pixel* out, std::size_t width) {
+    const __m256i halves = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);
+    const __m256i spread = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,
+                                            0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    std::size_t x = 0;
+    // Each load takes 32 bytes for 24: the last eight bytes must still be pixels of the row.
+    for (; width - x >= 11; x += 8) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + 3 * x));
+        const __m256i pixels = _mm256_shuffle_epi8(_mm256_permutevar8x32_epi32(bytes, halves), spread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), pixels);
+    }
+    // The rest is plain code: without this, the wide registers' state slows it down.
+    _mm256_zeroupper();
+    decodeRow24From(x, line, out, width);
+}
 #endif
 
 void decodeRow24(const std::uint8_t* line, Pixel* out, std::size_t width) {
 #if defined(__x86_64__) || defined(__i386__)
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        decodeRow24Wide(line, out, width);
+        return;
+    }
     static const bool shuffles = __builtin_cpu_supports("ssse3");
     if (shuffles) {
         decodeRow24Shuffled(line, out, width);

@@ -1,14 +1,15 @@
 #include "platform/ImageList.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 #include "platform/Errors.h"
@@ -31,8 +32,11 @@ ImageList& ImageList::operator=(const ImageList& other) {
     return *this;
 }
 
-ImageList::ImageList(ImageList&& other) noexcept {
-    swap(other);
+ImageList::ImageList(ImageList&& other) noexcept
+    : width_(other.width_), height_(other.height_), count_(std::exchange(other.count_, 0)),
+      colours_(std::move(other.colours_)), runs_(std::move(other.runs_)), rowStart_(std::move(other.rowStart_)) {
+    other.runs_.clear();
+    other.rowStart_.clear(); // addMasked starts it again
 }
 
 ImageList& ImageList::operator=(ImageList&& other) noexcept {
@@ -87,97 +91,185 @@ bool isClear(Pixel pixel, Pixel transparent) {
     return (pixel == transparent) | ((pixel & kTransparentMark) == kTransparentMark);
 }
 
-struct BlockSummary {
-    std::int32_t keyed; // pixels of the transparent colour
-    Pixel bits;         // all pixels ORed
-};
+// Up to 32 pixels are looked at together: bit i of a mask stands for pixel i.
+constexpr std::int32_t kMaskPixels = 32;
 
-// Out of line: inlined into the row loop, GCC kept an accumulator in memory, which
-// made the loop about twice as slow.
-template <std::int32_t N>
-[[gnu::noinline]] BlockSummary summarise(const Pixel* block, Pixel transparent) {
-    std::int32_t keyed = 0;
-    Pixel bits = 0;
-    for (std::int32_t i = 0; i < N; ++i) {
-        keyed += block[i] == transparent ? 1 : 0;
-        bits |= block[i];
-    }
-    return {keyed, bits};
+void storeColours(Pixel* to, const Pixel* from, std::int32_t count) {
+    for (std::int32_t i = 0; i < count; ++i) to[i] = from[i] & ~kTransparentMark;
 }
 
-template <std::int32_t N>
-std::int32_t countClear(const Pixel* block, Pixel transparent) {
-    std::int32_t clear = 0;
-    for (std::int32_t i = 0; i < N; ++i) clear += isClear(block[i], transparent) ? 1 : 0;
+std::uint32_t clearBits(const Pixel* from, std::int32_t count, Pixel transparent) {
+    std::uint32_t clear = 0;
+    for (std::int32_t i = 0; i < count; ++i) clear |= std::uint32_t{isClear(from[i], transparent)} << i;
     return clear;
 }
 
-// Looks at N pixels of a row at once and tells `next(x, clear)` where the row turns
-// transparent or opaque. A block of one kind is one step; a mixed one is looked at in
-// blocks of 8, then pixel by pixel. Fixed lengths let the compiler vectorise the loops.
-template <std::int32_t N, typename Next>
-void scanBlock(const Pixel* block, std::int32_t x, Pixel transparent, Next& next) {
-    if constexpr (N == 1) {
-        next(x, isClear(*block, transparent));
-    } else {
-        // Without top bytes, as decoders leave nearly every pixel, only the key makes a
-        // pixel transparent.
-        const auto [keyed, bits] = summarise<N>(block, transparent);
-        const bool topBytes = (bits & kTransparentMark) != 0;
-        const std::int32_t clear = topBytes ? countClear<N>(block, transparent) : keyed;
-        if (clear == 0 || clear == N) {
-            next(x, clear != 0);
-            return;
-        }
-        constexpr std::int32_t kPart = N > 8 ? 8 : 1;
-        for (std::int32_t part = 0; part < N; part += kPart) scanBlock<kPart>(block + part, x + part, transparent, next);
-    }
-}
-
-template <typename Next>
-void scanRow(const Pixel* line, std::int32_t width, Pixel transparent, Next next) {
-    std::int32_t x = 0;
-    for (; width - x >= 32; x += 32) scanBlock<32>(line + x, x, transparent, next);
-    for (; width - x >= 8; x += 8) scanBlock<8>(line + x, x, transparent, next);
-    for (; x < width; ++x) scanBlock<1>(line + x, x, transparent, next);
-}
-
-// The colours without their top byte. The strip is written once and read much later, so
-// its stores bypass the cache where the processor allows, which leaves the cache to the
-// frame being decoded and the file being read.
-void copyColours(const Pixel* from, Pixel* to, std::size_t count) {
-    std::size_t i = 0;
+// Copies `count` pixels (at most kMaskPixels) without their top byte and answers which of
+// them are transparent. The strip is written once and read much later, so its stores may
+// bypass the cache (`streamed`, needing `to` on a 16-byte boundary), which leaves the cache
+// to the frame being decoded and the file being read.
+template <bool streamed>
+[[gnu::always_inline]] inline std::uint32_t copyAndMask(const Pixel* from, Pixel* to, std::int32_t count,
+                                                        Pixel transparent) {
 #if defined(__SSE2__)
-    for (; i < count && reinterpret_cast<std::uintptr_t>(to + i) % 16 != 0; ++i) to[i] = from[i] & ~kTransparentMark;
-    const __m128i colour = _mm_set1_epi32(static_cast<std::int32_t>(~kTransparentMark));
-    for (; count - i >= 4; i += 4) {
-        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_and_si128(pixels, colour));
+    if (count == kMaskPixels) {
+        const __m128i colour = _mm_set1_epi32(static_cast<std::int32_t>(~kTransparentMark));
+        const __m128i key = _mm_set1_epi32(static_cast<std::int32_t>(transparent));
+        __m128i any = _mm_setzero_si128();
+        // Pixels 4g to 4g + 3: copied, and compared with the key. Written out eight times
+        // below, since GCC neither unrolls a loop of them nor keeps its arrays in registers.
+        const auto group = [&](int g) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * g));
+            auto* out = reinterpret_cast<__m128i*>(to + 4 * g);
+            if constexpr (streamed) {
+                _mm_stream_si128(out, _mm_and_si128(pixels, colour));
+            } else {
+                _mm_storeu_si128(out, _mm_and_si128(pixels, colour));
+            }
+            any = _mm_or_si128(any, pixels);
+            return _mm_cmpeq_epi32(pixels, key);
+        };
+        const __m128i c0 = group(0), c1 = group(1), c2 = group(2), c3 = group(3);
+        const __m128i c4 = group(4), c5 = group(5), c6 = group(6), c7 = group(7);
+        // All-ones or zero lanes narrow to bytes that keep the pixel order.
+        const __m128i low = _mm_packs_epi16(_mm_packs_epi32(c0, c1), _mm_packs_epi32(c2, c3));
+        const __m128i high = _mm_packs_epi16(_mm_packs_epi32(c4, c5), _mm_packs_epi32(c6, c7));
+        const std::uint32_t keyed = static_cast<std::uint32_t>(_mm_movemask_epi8(low)) |
+                                    (static_cast<std::uint32_t>(_mm_movemask_epi8(high)) << 16);
+        // Only a pixel with its top bit set can carry the mark; decoders rarely leave one.
+        if (_mm_movemask_ps(_mm_castsi128_ps(any)) == 0) return keyed;
+        return clearBits(from, count, transparent);
     }
-    _mm_sfence();
 #endif
-    for (; i < count; ++i) to[i] = from[i] & ~kTransparentMark;
+    storeColours(to, from, count);
+    return clearBits(from, count, transparent);
 }
+
+// Turns the transparency masks of a row, block after block, into its opaque runs.
+template <typename Run>
+class RunBuilder {
+public:
+    explicit RunBuilder(std::vector<Run>& runs) : runs_(runs) {}
+
+    // Bit i of `clear` tells whether pixel x + i is transparent, for `count` pixels.
+    [[gnu::always_inline]] void take(std::uint32_t clear, std::int32_t x, std::int32_t count) {
+        const std::uint32_t all = count == kMaskPixels ? ~std::uint32_t{0} : (std::uint32_t{1} << count) - 1;
+        const std::uint32_t opaque = ~clear & all;
+        // Most blocks go on as the one before ended.
+        if ((runBegin_ >= 0 && opaque == all) || (runBegin_ < 0 && opaque == 0)) return;
+        std::int32_t at = 0;
+        while (at < count) {
+            // The next pixel of the other kind, from `at` on.
+            const std::uint32_t wanted = (runBegin_ >= 0 ? ~opaque & all : opaque) >> at;
+            if (wanted == 0) break;
+            at += std::countr_zero(wanted);
+            if (runBegin_ >= 0) {
+                runs_.push_back({runBegin_, x + at});
+                runBegin_ = -1;
+            } else {
+                runBegin_ = x + at;
+            }
+        }
+    }
+    void finish(std::int32_t width) {
+        if (runBegin_ >= 0) runs_.push_back({runBegin_, width});
+        runBegin_ = -1;
+    }
+
+private:
+    std::vector<Run>& runs_;
+    std::int32_t runBegin_ = -1; // below 0 while outside a run
+};
+
+// Copies one row into the strip and appends its opaque runs.
+template <bool streamed, typename Run>
+void copyRow(const Pixel* from, Pixel* to, std::int32_t width, Pixel transparent, std::vector<Run>& runs) {
+    RunBuilder<Run> builder(runs);
+    for (std::int32_t x = 0; x < width; x += kMaskPixels) {
+        const std::int32_t count = std::min(kMaskPixels, width - x);
+        builder.take(copyAndMask<streamed>(from + x, to + x, count, transparent), x, count);
+    }
+    builder.finish(width);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Eight pixels of the AVX2 row copy: copied, ORed into `any` and compared with the key.
+template <bool streamed>
+__attribute__((target("avx2"), always_inline)) inline std::uint32_t copyAndMask8(const Pixel* from, Pixel* to,
+                                                                              __m256i colour, __m256i key, __m256i& any) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    auto* out = reinterpret_cast<__m256i*>(to);
+    if constexpr (streamed) {
+        _mm256_stream_si256(out, _mm256_and_si256(pixels, colour));
+    } else {
+        _mm256_storeu_si256(out, _mm256_and_si256(pixels, colour));
+    }
+    any = _mm256_or_si256(any, pixels);
+    return static_cast<std::uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(pixels, key))));
+}
+
+// The row copy eight pixels at a time, where the processor has AVX2 (`streamed` needing
+// `to` on a 32-byte boundary).
+template <bool streamed, typename Run>
+__attribute__((target("avx2"))) void copyRowAvx2(const Pixel* from, Pixel* to, std::int32_t width, Pixel transparent,
+                                                 std::vector<Run>& runs) {
+    RunBuilder<Run> builder(runs);
+    const __m256i colour = _mm256_set1_epi32(static_cast<std::int32_t>(~kTransparentMark));
+    const __m256i key = _mm256_set1_epi32(static_cast<std::int32_t>(transparent));
+    std::int32_t x = 0;
+    for (; width - x >= kMaskPixels; x += kMaskPixels) {
+        __m256i any = _mm256_setzero_si256();
+        std::uint32_t clear = copyAndMask8<streamed>(from + x, to + x, colour, key, any);
+        clear |= copyAndMask8<streamed>(from + x + 8, to + x + 8, colour, key, any) << 8;
+        clear |= copyAndMask8<streamed>(from + x + 16, to + x + 16, colour, key, any) << 16;
+        clear |= copyAndMask8<streamed>(from + x + 24, to + x + 24, colour, key, any) << 24;
+        // Only a pixel with its top bit set can carry the mark; decoders rarely leave one.
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(any)) != 0) clear = clearBits(from + x, kMaskPixels, transparent);
+        builder.take(clear, x, kMaskPixels);
+    }
+    if (x < width) {
+        const std::int32_t count = width - x;
+        storeColours(to + x, from + x, count);
+        builder.take(clearBits(from + x, count, transparent), x, count);
+    }
+    builder.finish(width);
+}
+
+// Streamed stores are ordered with all others again.
+__attribute__((target("sse2"))) void fenceStreamedStores() {
+    _mm_sfence();
+}
+#endif
 
 } // namespace
 
 void ImageList::addMasked(const Bitmap& image, Pixel transparent) {
     assert(image.width() == width_ && image.height() == height_);
     if (static_cast<std::uint64_t>(count_) == capacity()) grow(std::max<std::uint64_t>(2 * capacity(), 1));
+    Pixel* const out = colours(count_);
+    using RowCopy = void (*)(const Pixel*, Pixel*, std::int32_t, Pixel, std::vector<Run>&);
+    const auto aligned = [&](std::int32_t pixels) {
+        return reinterpret_cast<std::uintptr_t>(out) % (pixels * sizeof(Pixel)) == 0 && width_ % pixels == 0;
+    };
+    bool streamed = false;
+#if defined(__SSE2__)
+    streamed = aligned(4);
+#endif
+    RowCopy copy = streamed ? &copyRow<true, Run> : &copyRow<false, Run>;
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        streamed = aligned(8);
+        copy = streamed ? &copyRowAvx2<true, Run> : &copyRowAvx2<false, Run>;
+    }
+#endif
     const std::size_t runCount = runs_.size();
     const std::size_t rowCount = rowStart_.size();
     try {
+        if (rowStart_.empty()) rowStart_.push_back(0);
         for (std::int32_t y = 0; y < height_; ++y) {
-            std::int32_t runBegin = -1; // below 0 while outside a run
-            scanRow(image.row(y), width_, transparent, [&](std::int32_t x, bool clear) {
-                if (clear && runBegin >= 0) {
-                    runs_.push_back({runBegin, x});
-                    runBegin = -1;
-                } else if (!clear && runBegin < 0) {
-                    runBegin = x;
-                }
-            });
-            if (runBegin >= 0) runs_.push_back({runBegin, width_});
+            Pixel* const line = out + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+            copy(image.row(y), line, width_, transparent, runs_);
             rowStart_.push_back(runs_.size());
         }
     } catch (...) {
@@ -186,7 +278,9 @@ void ImageList::addMasked(const Bitmap& image, Pixel transparent) {
         rowStart_.resize(rowCount);
         throw;
     }
-    copyColours(image.row(0), colours(count_), static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+#if defined(__x86_64__) || defined(__i386__)
+    if (streamed) fenceStreamedStores();
+#endif
     ++count_;
 }
 

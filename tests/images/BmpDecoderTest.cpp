@@ -148,6 +148,46 @@ TEST(BmpDecoderTest, TwentyFourBitRowsOfEveryWidthUpToNine) {
     }
 }
 
+// One bitmap takes file after file, as the frame loader uses it: each decode gives exactly
+// the file's picture, with nothing left of the bitmap before, whether it grows or shrinks.
+// The 24-bit widths reach past the groups of eight pixels decoded at once.
+TEST(BmpDecoderTest, DecodingIntoAUsedBitmapGivesTheFilesPicture) {
+    struct IntoCase {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        Rows expected;
+    };
+    std::vector<IntoCase> cases;
+    for (std::int32_t width = 10; width <= 27; ++width) {
+        Values fileRows(3, std::vector<std::uint32_t>(static_cast<std::size_t>(width)));
+        for (std::size_t y = 0; y < fileRows.size(); ++y) {
+            for (std::size_t x = 0; x < fileRows[y].size(); ++x) {
+                fileRows[y][x] = static_cast<std::uint32_t>(0x010203 * (y * 32 + x + 1)) ^ 0x00A05000;
+            }
+        }
+        cases.push_back({"24 bits, width " + std::to_string(width), writeBmp(direct(40, 24, width, 3, fileRows)),
+                         {fileRows[2], fileRows[1], fileRows[0]}});
+    }
+    cases.push_back({"8 bits", writeBmp(indexed(40, 8, 3, 2, {{6, 5, 4}, {0, 1, 2}})), {{kP0, kP1, kP2}, {kP6, kP5, kP4}}});
+    cases.push_back({"RLE8 skipping a pixel", writeBmp(runLength(8, 3, 1, {1, 3, 0, 2, 1, 0, 1, 4, 0, 1})), {{kP3, kP0, kP4}}});
+    cases.push_back({"24 bits top-down", writeBmp(direct(40, 24, 2, -2, {{kP0, kP1}, {kP2, kP3}})), {{kP0, kP1}, {kP2, kP3}}});
+    cases.push_back({"no width", writeBmp(direct(40, 24, 0, 3, {})), Rows(3)});
+    cases.push_back({"empty input", {}, {}});
+
+    Bitmap into(40, 40, 0xABCDEF);
+    for (const IntoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        decodeBmp(c.bytes, into);
+        EXPECT_EQ(rowsOf(into), c.expected);
+        EXPECT_EQ(into, decodeBmp(c.bytes));
+    }
+    // A PNG replaces the bitmap as a whole.
+    Bitmap picture(3, 2, kP4);
+    picture.setPixel(1, 1, kP3);
+    decodeImage(encodePng(picture), into);
+    EXPECT_EQ(into, picture);
+}
+
 TEST(BmpDecoderTest, PaletteIndexPastTheEndIsBlack) {
     // Two entries declared, and a palette cut short by the pixel data's offset.
     BmpSpec declared = indexed(40, 8, 3, 1, {{1, 2, 255}});

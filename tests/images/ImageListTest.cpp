@@ -184,5 +184,77 @@ TEST(ImageListTest, IndexOutsideTheListDrawsNothing) {
     EXPECT_EQ(target, Bitmap(3, 2, kBackground));
 }
 
+// A picture that differs from image to image: keyed pixels where rows of 32 pixels are cut
+// into blocks, a long transparent stretch, marked pixels and stray top bytes.
+Bitmap patterned(std::int32_t width, std::int32_t height, std::int32_t seed) {
+    Bitmap image(width, height);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            Pixel pixel = 0x010101 * static_cast<Pixel>((x * 5 + y * 3 + seed * 7) % 251 + 1);
+            if (y % 4 == 0 && (x % 32 == 0 || x % 32 == 31)) pixel = kKey;
+            if (y % 4 == 1 && x >= width / 3 && x < width / 3 + 40) pixel = kKey;
+            if (y % 4 == 2 && (x + seed) % 3 == 0) pixel |= kTransparentMark;
+            if (y % 4 == 3 && x % 5 == 0) pixel |= 0x01000000;
+            image.setPixel(x, y, pixel);
+        }
+    }
+    return image;
+}
+
+// Draws image `index` of `list` over a plain background and counts the pixels that break
+// the pixel rule against `source`, drawn and read back with its mask.
+std::int64_t pixelsOffTheRule(const ImageList& list, std::int32_t index, const Bitmap& source) {
+    Bitmap target(source.width(), source.height(), kBackground);
+    list.draw(target, index, 0, 0);
+    const Bitmap withMask = list.imageWithMask(index);
+    std::int64_t wrong = 0;
+    for (std::int32_t y = 0; y < source.height(); ++y) {
+        for (std::int32_t x = 0; x < source.width(); ++x) {
+            const Pixel pixel = source.pixel(x, y);
+            const bool clear = pixel == kKey || (pixel & kTransparentMark) == kTransparentMark;
+            const Pixel colour = pixel & ~kTransparentMark;
+            if (target.pixel(x, y) != (clear ? kBackground : colour)) ++wrong;
+            if (withMask.pixel(x, y) != (clear ? (colour | kTransparentMark) : colour)) ++wrong;
+        }
+    }
+    return wrong;
+}
+
+struct SizeCase {
+    std::int32_t width, height;
+};
+
+// All images live in one block that grows: images added past the reservation, after a
+// reset to another size, in a copy and after a move keep exactly their pixels and masks.
+// The sizes give rows of whole and broken 32-pixel blocks, and a block from the system.
+TEST(ImageListTest, ImagesKeepTheirPixelsAsTheBlockGrows) {
+    for (const SizeCase& size : std::vector<SizeCase>{{64, 5}, {37, 6}, {1024, 600}}) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        ImageList list;
+        list.reset(size.height, size.width); // another size first, so that reset has storage to keep
+        list.reserve(3);
+        list.addMasked(patterned(size.height, size.width, 9), kKey);
+        list.reset(size.width, size.height);
+        EXPECT_EQ(list.count(), 0);
+        list.reserve(2);
+        std::vector<Bitmap> sources;
+        for (std::int32_t seed = 0; seed < 5; ++seed) {
+            sources.push_back(patterned(size.width, size.height, seed));
+            list.addMasked(sources.back(), kKey);
+        }
+        ASSERT_EQ(list.count(), 5);
+        const ImageList copy = list;
+        ImageList moved = std::move(list);
+        for (std::int32_t index = 0; index < 5; ++index) {
+            SCOPED_TRACE("image " + std::to_string(index));
+            EXPECT_EQ(pixelsOffTheRule(moved, index, sources[static_cast<std::size_t>(index)]), 0);
+            EXPECT_EQ(pixelsOffTheRule(copy, index, sources[static_cast<std::size_t>(index)]), 0);
+        }
+        EXPECT_EQ(list.count(), 0) << "a moved-from list is empty";
+        list.addMasked(sources[1], kKey);
+        EXPECT_EQ(pixelsOffTheRule(list, 0, sources[1]), 0) << "and usable at its size";
+    }
+}
+
 } // namespace
 } // namespace morravix
