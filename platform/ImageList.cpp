@@ -76,7 +76,8 @@ void ImageList::grow(std::uint64_t images) {
     const std::uint64_t bytes = images * cellBytes();
     if (bytes / cellBytes() != images || bytes > std::numeric_limits<std::size_t>::max()) throw std::bad_alloc();
     LargeBlock grown(static_cast<std::size_t>(bytes));
-    if (count_ > 0) std::memcpy(grown.data(), colours_.data(), static_cast<std::size_t>(cellBytes()) * static_cast<std::size_t>(count_));
+    const std::size_t used = static_cast<std::size_t>(cellBytes()) * static_cast<std::size_t>(count_);
+    if (used > 0) std::memcpy(grown.data(), colours_.data(), used);
     colours_ = std::move(grown);
 }
 

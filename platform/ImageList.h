@@ -51,8 +51,11 @@ private:
         std::int32_t end;
     };
 
-    std::uint64_t cellBytes() const { return std::uint64_t{sizeof(Pixel)} * static_cast<std::uint32_t>(width_) * static_cast<std::uint32_t>(height_); }
-    std::uint64_t capacity() const { return colours_.size() / cellBytes(); } // images the block holds now
+    std::uint64_t cellBytes() const {
+        return std::uint64_t{sizeof(Pixel)} * static_cast<std::uint32_t>(width_) * static_cast<std::uint32_t>(height_);
+    }
+    // Images of the current size that the block holds.
+    std::uint64_t capacity() const { return colours_.size() / cellBytes(); }
     void grow(std::uint64_t images);
     void swap(ImageList& other) noexcept;
     Pixel* colours(std::int32_t index) const;
