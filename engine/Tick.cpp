@@ -9,6 +9,9 @@ namespace morravix {
 
 namespace {
 
+// How far ahead of the copy the snapshot's rows are fetched.
+constexpr std::int32_t kRowsAhead = 16;
+
 bool inside(const Bitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
     return x >= 0 && y >= 0 && std::int64_t{x} + width <= bitmap.width() && std::int64_t{y} + height <= bitmap.height();
 }
@@ -49,6 +52,16 @@ void combineSpot(Bitmap& b, const SpotShape& spot, const Bitmap& desktop, std::i
         const SpotShape::RowSpan span = spot.rows[static_cast<std::size_t>(row)];
         Pixel* out = b.row(row);
         const Pixel* from = desktop.row(y + row) + x;
+        if (row + kRowsAhead < side) {
+            // Each snapshot row sits on its own page and is rarely still cached from the
+            // last tick: asking for later rows now lets their misses overlap.
+            const SpotShape::RowSpan later = spot.rows[static_cast<std::size_t>(row + kRowsAhead)];
+            if (later.end > later.begin) {
+                const Pixel* ahead = desktop.row(y + row + kRowsAhead) + x;
+                __builtin_prefetch(ahead + later.begin);
+                __builtin_prefetch(ahead + later.end - 1);
+            }
+        }
         std::fill(out, out + span.begin, kBlack);
         std::copy(from + span.begin, from + span.end, out + span.begin);
         std::fill(out + span.end, out + side, kBlack);
