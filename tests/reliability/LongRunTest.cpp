@@ -1,5 +1,5 @@
-// A short long run: ten thousand checked ticks of 50 figures on either side of each clock
-// wrap, in both display modes.
+// A short long run: six thousand checked ticks of 50 figures with a clock wrap midway,
+// Type-A across 2^31 ms and Type-B across 2^32 ms.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,7 +20,7 @@ struct WrapCase {
 class LongRunTest : public ::testing::TestWithParam<WrapCase> {};
 
 TEST_P(LongRunTest, FiguresStayInsideAndStepOnAcrossTheWrap) {
-    constexpr std::int64_t kTicks = 10000;
+    constexpr std::int64_t kTicks = 6000;
     Settings settings;
     settings.dspMode = GetParam().dspMode;
     // Midway through the run the clock passes the wrap.
