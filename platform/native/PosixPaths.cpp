@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -66,11 +67,24 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Claims the disk space of contents of `size` bytes before the old ones are overwritten,
+// so that a full disk refuses the write while the file is still whole.
+bool reserveSize(int fd, std::size_t size) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    if (static_cast<std::uintmax_t>(info.st_size) >= size) return true;
+    if (::posix_fallocate(fd, 0, static_cast<off_t>(size)) == 0) return true;
+    // Whatever part was claimed goes again, so the file keeps its size; the write is
+    // refused either way.
+    static_cast<void>(::ftruncate(fd, info.st_size) == 0);
+    return false;
+}
+
 bool writeInPlace(const std::string& path, std::string_view bytes, bool regular) {
     // Not blocking: a pipe with no reader is refused instead of waited on.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (regular ? 0 : O_NONBLOCK));
     if (fd < 0) return false;
-    bool ok = writeAll(fd, bytes);
+    bool ok = (!regular || reserveSize(fd, bytes.size())) && writeAll(fd, bytes);
     if (ok && regular) ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
     return ::close(fd) == 0 && ok;
 }

@@ -19,6 +19,7 @@
 #include "content/SaverSettings.h"
 #include "content/Script.h"
 #include "platform/Errors.h"
+#include "platform/IniFile.h"
 #include "platform/Texts.h"
 #include "tests/runtime/TempFolder.h"
 #include "tests/script/BmpWriter.h"
@@ -114,6 +115,36 @@ INSTANTIATE_TEST_SUITE_P(
                      "[Other]\nx=1\n\n[Morravix]\nSpeed=20\nScript=new.mvs\nMorravixCnt=7\nDspMode=0\nStopOnKey=1\n"
                      "StopOnMouseMove=1\nStopOnMouseClick=1\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where no temporary can be made beside it (here: its name is taken by a folder, which
+// stops root as well as a folder without write access stops others), the file is
+// rewritten in place. A disk that fills during that rewrite must still leave the file as
+// it was, not cut short.
+TEST(SettingsRewrittenInPlace, AFullDiskLeavesTheFileAsItWas) {
+    TempFolder folder;
+    const std::string before = "[Morravix]\nSpeed=1\n\n[Other]\nkeep=1\n";
+    const std::string path = folder.write("morravix.ini", before);
+    std::filesystem::create_directory(path + "." + std::to_string(::getpid()) + ".tmp");
+    SaverSettings settings;
+    settings.Speed = 100;
+
+    std::string message;
+    {
+        const FileSizeLimit limit(before.size());
+        ASSERT_TRUE(limit.ok());
+        try {
+            WriteSettings(path, settings);
+        } catch (const Error& error) {
+            message = error.message();
+        }
+    }
+    EXPECT_EQ(message, formatMessage(texts::kCannotWrite, path));
+    EXPECT_EQ(readFile(path), before);
+
+    // With room, the same rewrite goes through in place.
+    IniFile(path).writeInteger(kSettingsSection, "Speed", 100);
+    EXPECT_EQ(readFile(path), "[Morravix]\nSpeed=100\n\n[Other]\nkeep=1\n");
+}
 
 // Frames of two sizes, with the colour key in the corner.
 std::vector<std::uint8_t> frameBytes(std::int32_t side, std::uint32_t colour) {
