@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,25 @@ bool writeAll(HANDLE file, std::string_view bytes) {
     return true;
 }
 
+// Claims the disk space of contents of `size` bytes before the old ones are overwritten,
+// so that a full disk refuses the write while the file is still whole.
+bool reserveSize(HANDLE file, std::size_t size) {
+    LARGE_INTEGER current{};
+    if (!GetFileSizeEx(file, &current)) return false;
+    if (static_cast<std::uint64_t>(current.QuadPart) >= size) return true;
+    LARGE_INTEGER wanted{};
+    wanted.QuadPart = static_cast<LONGLONG>(size);
+    const bool ok = SetFilePointerEx(file, wanted, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    // Whatever part was claimed goes again, so the file keeps its size.
+    if (!ok && SetFilePointerEx(file, current, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    const LARGE_INTEGER start{};
+    return SetFilePointerEx(file, start, nullptr, FILE_BEGIN) && ok;
+}
+
 bool writeInPlace(const std::string& path, std::string_view bytes) {
     const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    const bool ok = writeAll(file, bytes) && SetEndOfFile(file) && FlushFileBuffers(file);
+    const bool ok = reserveSize(file, bytes.size()) && writeAll(file, bytes) && SetEndOfFile(file) && FlushFileBuffers(file);
     return CloseHandle(file) && ok;
 }
 
