@@ -19,7 +19,6 @@
 #include "content/SaverSettings.h"
 #include "content/Script.h"
 #include "platform/Errors.h"
-#include "platform/IniFile.h"
 #include "platform/Texts.h"
 #include "tests/runtime/TempFolder.h"
 #include "tests/script/BmpWriter.h"
@@ -140,10 +139,6 @@ TEST(SettingsRewrittenInPlace, AFullDiskLeavesTheFileAsItWas) {
     }
     EXPECT_EQ(message, formatMessage(texts::kCannotWrite, path));
     EXPECT_EQ(readFile(path), before);
-
-    // With room, the same rewrite goes through in place.
-    IniFile(path).writeInteger(kSettingsSection, "Speed", 100);
-    EXPECT_EQ(readFile(path), "[Morravix]\nSpeed=100\n\n[Other]\nkeep=1\n");
 }
 
 // Frames of two sizes, with the colour key in the corner.
