@@ -210,15 +210,17 @@ TEST(FrameFileChangingWhileLoading, EndsInAConsistentStripOrTheLoadersMessage) {
         } else {
             EXPECT_EQ(data.ScriptCount, data.PatternCount > 0 ? 1 : 0);
         }
-        ASSERT_GE(data.PatternCount, 0);
-        ASSERT_LE(data.PatternCount, 3);
-        ASSERT_EQ(data.ImageList1.count(), data.PatternCount);
+        EXPECT_GE(data.PatternCount, 0);
+        EXPECT_LE(data.PatternCount, 3);
+        EXPECT_EQ(data.ImageList1.count(), data.PatternCount);
         if (data.PatternCount > 0) {
             EXPECT_EQ(data.ImageList1.width(), data.ImageList1.height());
             EXPECT_TRUE(data.ImageList1.width() == 4 || data.ImageList1.width() == 8) << data.ImageList1.width();
         }
         seen.insert(message.empty() ? std::to_string(data.PatternCount) + " of " + std::to_string(data.ImageList1.width())
                                     : message);
+        // One broken load is enough to see; the changer must still be stopped below.
+        if (::testing::Test::HasFailure()) break;
     }
     stop = true;
     changer.join();
