@@ -66,30 +66,32 @@ int main(int argc, char** argv) {
     if (ticks < 0 || argc % 2 == 0) usage();
 
     morravix::longrun::Scene scene(settings);
-    // Warm-up: the figures come in, and the kept scratch bitmap takes its sizes.
-    const std::int64_t warmUp = ticks < 10000 ? ticks : 10000;
-    for (std::int64_t i = 0; i < warmUp; ++i) {
-        if (const std::string fault = scene.tick(); !fault.empty()) {
-            std::fprintf(stderr, "long run: %s\n", fault.c_str());
-            return 1;
-        }
-    }
-    const long rssStart = statusKb("VmRSS");
-    const long peakStart = statusKb("VmHWM");
-    const std::uint64_t allocationsStart = allocations;
-    const std::uint32_t clockStart = scene.clock();
-    const auto started = std::chrono::steady_clock::now();
+    const std::uint32_t clockFirst = scene.clock();
     std::uint64_t wraps31 = 0;
     std::uint64_t wraps32 = 0;
-    for (std::int64_t i = warmUp; i < ticks; ++i) {
+    // One checked tick, counting the clock's wraps; false on a broken rule.
+    const auto tick = [&] {
         const std::uint32_t before = scene.clock();
         if (const std::string fault = scene.tick(); !fault.empty()) {
             std::fprintf(stderr, "long run: %s\n", fault.c_str());
-            return 1;
+            return false;
         }
         const std::uint32_t after = scene.clock();
         if (before < 0x80000000u && after >= 0x80000000u) ++wraps31;
         if (after < before) ++wraps32;
+        return true;
+    };
+    // Warm-up: the figures come in, and the kept scratch bitmap takes its sizes.
+    const std::int64_t warmUp = ticks < 10000 ? ticks : 10000;
+    for (std::int64_t i = 0; i < warmUp; ++i) {
+        if (!tick()) return 1;
+    }
+    const long rssStart = statusKb("VmRSS");
+    const long peakStart = statusKb("VmHWM");
+    const std::uint64_t allocationsStart = allocations;
+    const auto started = std::chrono::steady_clock::now();
+    for (std::int64_t i = warmUp; i < ticks; ++i) {
+        if (!tick()) return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const long rssEnd = statusKb("VmRSS");
@@ -97,7 +99,7 @@ int main(int argc, char** argv) {
     const std::uint64_t tickAllocations = allocations - allocationsStart;
 
     std::printf("mode %d, ticks %lld (warm-up %lld), clock %u .. %u, passed 2^31: %llu, wrapped at 2^32: %llu\n",
-                settings.dspMode, static_cast<long long>(ticks), static_cast<long long>(warmUp), clockStart,
+                settings.dspMode, static_cast<long long>(ticks), static_cast<long long>(warmUp), clockFirst,
                 scene.clock(), static_cast<unsigned long long>(wraps31), static_cast<unsigned long long>(wraps32));
     std::printf("figures %d, seconds %.1f (%.1f us per tick)\n", scene.state().SpriteCount, seconds,
                 ticks > warmUp ? seconds * 1e6 / static_cast<double>(ticks - warmUp) : 0.0);
