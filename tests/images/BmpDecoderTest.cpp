@@ -15,7 +15,7 @@
 namespace morravix {
 namespace {
 
-using testing::BmpSpec;
+using testing::BmpLayout;
 using testing::packRows;
 using testing::writeBmp;
 using Rows = std::vector<std::vector<Pixel>>;
@@ -48,44 +48,44 @@ const std::vector<std::uint32_t> kPalette{kP0, kP1, kP2, kP3, kP4, kP5, kP6};
 
 struct VariantCase {
     const char* name;
-    BmpSpec spec;
+    BmpLayout format;
     Rows expected; // top row first
 };
 
-BmpSpec indexed(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width, std::int32_t height, const Values& fileRows) {
-    BmpSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bits;
-    spec.palette = kPalette;
-    if (bits == 1) spec.palette.resize(2);
-    spec.pixelData = packRows(fileRows, bits);
-    return spec;
+BmpLayout indexed(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width, std::int32_t height, const Values& fileRows) {
+    BmpLayout format;
+    format.headerSize = headerSize;
+    format.width = width;
+    format.height = height;
+    format.bitCount = bits;
+    format.palette = kPalette;
+    if (bits == 1) format.palette.resize(2);
+    format.pixelData = packRows(fileRows, bits);
+    return format;
 }
 
-BmpSpec direct(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width, std::int32_t height, const Values& fileRows,
+BmpLayout direct(std::uint32_t headerSize, std::uint16_t bits, std::int32_t width, std::int32_t height, const Values& fileRows,
                std::uint32_t compression = 0, std::optional<std::array<std::uint32_t, 3>> masks = std::nullopt) {
-    BmpSpec spec;
-    spec.headerSize = headerSize;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bits;
-    spec.compression = compression;
-    spec.masks = masks;
-    spec.pixelData = packRows(fileRows, bits);
-    return spec;
+    BmpLayout format;
+    format.headerSize = headerSize;
+    format.width = width;
+    format.height = height;
+    format.bitCount = bits;
+    format.compression = compression;
+    format.masks = masks;
+    format.pixelData = packRows(fileRows, bits);
+    return format;
 }
 
-BmpSpec runLength(std::uint16_t bits, std::int32_t width, std::int32_t height, std::vector<std::uint8_t> data) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitCount = bits;
-    spec.compression = bits == 8 ? 1 : 2;
-    spec.palette = kPalette;
-    spec.pixelData = std::move(data);
-    return spec;
+BmpLayout runLength(std::uint16_t bits, std::int32_t width, std::int32_t height, std::vector<std::uint8_t> data) {
+    BmpLayout format;
+    format.width = width;
+    format.height = height;
+    format.bitCount = bits;
+    format.compression = bits == 8 ? 1 : 2;
+    format.palette = kPalette;
+    format.pixelData = std::move(data);
+    return format;
 }
 
 std::vector<VariantCase> variantCases() {
@@ -127,7 +127,7 @@ std::vector<VariantCase> variantCases() {
 TEST(BmpDecoderTest, DecodesEveryVariant) {
     for (const VariantCase& c : variantCases()) {
         SCOPED_TRACE(c.name);
-        const Bitmap bitmap = decodeBmp(writeBmp(c.spec));
+        const Bitmap bitmap = decodeBmp(writeBmp(c.format));
         EXPECT_EQ(rowsOf(bitmap), c.expected);
     }
 }
@@ -190,9 +190,9 @@ TEST(BmpDecoderTest, DecodingIntoAUsedBitmapGivesTheFilesPicture) {
 
 TEST(BmpDecoderTest, PaletteIndexPastTheEndIsBlack) {
     // Two entries declared, and a palette cut short by the pixel data's offset.
-    BmpSpec declared = indexed(40, 8, 3, 1, {{1, 2, 255}});
+    BmpLayout declared = indexed(40, 8, 3, 1, {{1, 2, 255}});
     declared.coloursUsed = 2;
-    BmpSpec cut = indexed(40, 4, 3, 1, {{0, 1, 2}});
+    BmpLayout cut = indexed(40, 4, 3, 1, {{0, 1, 2}});
     cut.palette.resize(2);
     EXPECT_EQ(rowsOf(decodeBmp(writeBmp(declared))), (Rows{{kP1, kBlack, kBlack}}));
     EXPECT_EQ(rowsOf(decodeBmp(writeBmp(cut))), (Rows{{kP0, kP1, kBlack}}));
@@ -259,9 +259,9 @@ std::vector<ErrorCase> errorCases() {
         {"RLE move cut short", writeBmp(runLength(8, 4, 1, {0, 2, 1})), texts::kStreamReadError},
         {"RLE claiming a huge picture from a few bytes", writeBmp(runLength(8, 8000, 8000, {0, 1})), texts::kStreamReadError},
         {"RLE8 on 4 bits", [] {
-             BmpSpec spec = runLength(4, 2, 1, {2, 1, 0, 1});
-             spec.compression = 1;
-             return writeBmp(spec);
+             BmpLayout format = runLength(4, 2, 1, {2, 1, 0, 1});
+             format.compression = 1;
+             return writeBmp(format);
          }(),
          texts::kInvalidBitmap},
     };

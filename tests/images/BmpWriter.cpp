@@ -16,53 +16,53 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 
 } // namespace
 
-std::vector<std::uint8_t> writeBmp(const BmpSpec& spec) {
-    const bool core = spec.headerSize == 12;
+std::vector<std::uint8_t> writeBmp(const BmpLayout& format) {
+    const bool core = format.headerSize == 12;
     const std::size_t entrySize = core ? 3 : 4;
-    const bool masksAfterHeader = spec.masks && spec.headerSize == 40;
-    const std::size_t headersEnd = 14 + spec.headerSize + (masksAfterHeader ? 12 : 0);
-    const std::size_t naturalOffset = headersEnd + spec.palette.size() * entrySize;
-    const std::uint32_t offset = spec.dataOffset.value_or(static_cast<std::uint32_t>(naturalOffset));
+    const bool masksAfterHeader = format.masks && format.headerSize == 40;
+    const std::size_t headersEnd = 14 + format.headerSize + (masksAfterHeader ? 12 : 0);
+    const std::size_t naturalOffset = headersEnd + format.palette.size() * entrySize;
+    const std::uint32_t offset = format.dataOffset.value_or(static_cast<std::uint32_t>(naturalOffset));
 
     std::vector<std::uint8_t> out{'B', 'M'};
-    put32(out, static_cast<std::uint32_t>(naturalOffset + spec.pixelData.size()));
+    put32(out, static_cast<std::uint32_t>(naturalOffset + format.pixelData.size()));
     put32(out, 0);
     put32(out, offset);
-    put32(out, spec.headerSize);
+    put32(out, format.headerSize);
     if (core) {
-        put16(out, static_cast<std::uint32_t>(spec.width));
-        put16(out, static_cast<std::uint32_t>(spec.height));
+        put16(out, static_cast<std::uint32_t>(format.width));
+        put16(out, static_cast<std::uint32_t>(format.height));
         put16(out, 1);
-        put16(out, spec.bitCount);
+        put16(out, format.bitCount);
     } else {
-        put32(out, static_cast<std::uint32_t>(spec.width));
-        put32(out, static_cast<std::uint32_t>(spec.height));
+        put32(out, static_cast<std::uint32_t>(format.width));
+        put32(out, static_cast<std::uint32_t>(format.height));
         put16(out, 1);
-        put16(out, spec.bitCount);
-        put32(out, spec.compression);
-        put32(out, static_cast<std::uint32_t>(spec.pixelData.size()));
+        put16(out, format.bitCount);
+        put32(out, format.compression);
+        put32(out, static_cast<std::uint32_t>(format.pixelData.size()));
         put32(out, 2835);
         put32(out, 2835);
-        put32(out, spec.coloursUsed);
+        put32(out, format.coloursUsed);
         put32(out, 0);
-        if (spec.headerSize > 40) {
+        if (format.headerSize > 40) {
             // Masks (red, green, blue); the rest of a long header stays zero.
-            const std::array<std::uint32_t, 3> masks = spec.masks.value_or(std::array<std::uint32_t, 3>{});
+            const std::array<std::uint32_t, 3> masks = format.masks.value_or(std::array<std::uint32_t, 3>{});
             for (const std::uint32_t mask : masks) put32(out, mask);
         }
     }
     // Every header, also one of a size the decoder refuses, gets its declared length.
-    out.resize(14 + spec.headerSize, 0);
+    out.resize(14 + format.headerSize, 0);
     if (masksAfterHeader) {
-        for (const std::uint32_t mask : *spec.masks) put32(out, mask);
+        for (const std::uint32_t mask : *format.masks) put32(out, mask);
     }
-    for (const std::uint32_t colour : spec.palette) {
+    for (const std::uint32_t colour : format.palette) {
         out.push_back(static_cast<std::uint8_t>(colour));
         out.push_back(static_cast<std::uint8_t>(colour >> 8));
         out.push_back(static_cast<std::uint8_t>(colour >> 16));
         if (!core) out.push_back(0);
     }
-    out.insert(out.end(), spec.pixelData.begin(), spec.pixelData.end());
+    out.insert(out.end(), format.pixelData.begin(), format.pixelData.end());
     return out;
 }
 

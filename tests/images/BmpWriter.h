@@ -9,7 +9,7 @@
 
 namespace morravix::testing {
 
-struct BmpSpec {
+struct BmpLayout {
     std::uint32_t headerSize = 40; // 12, 40, 108 or 124 (or anything, to test refusal)
     std::int32_t width = 0;
     std::int32_t height = 0; // negative: top-down
@@ -22,7 +22,7 @@ struct BmpSpec {
     std::optional<std::uint32_t> dataOffset;           // default: right after the palette
 };
 
-std::vector<std::uint8_t> writeBmp(const BmpSpec& spec);
+std::vector<std::uint8_t> writeBmp(const BmpLayout& format);
 
 // Rows in file order, packed as the file stores them (4-byte aligned). Values are palette
 // indices up to 8 bits, a 16-bit word, 0x00RRGGBB for 24 bits, a 32-bit word for 32.
