@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "tests/runtime/TempFolder.h"
 #include "platform/Errors.h"
 #include "platform/ImageFile.h"
 #include "platform/Paths.h"

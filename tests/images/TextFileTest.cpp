@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "tests/runtime/TempFolder.h"
 #include "platform/Errors.h"
 
 #ifndef _WIN32
