@@ -1,7 +1,7 @@
 // The program-wide values of one run: owned by the entry, read by the saver window.
 #pragma once
 
-#include "platform/Geometry.h"
+#include "runtime/Geometry.h"
 
 namespace morravix {
 

@@ -9,8 +9,8 @@
 #include "DeskTop/TDesktopWindow.h"
 #include "MvSet/TMorravixPramSet.h"
 #include "content/SaverSettings.h"
-#include "platform/Errors.h"
-#include "platform/IntegerText.h"
+#include "runtime/Errors.h"
+#include "runtime/IntegerText.h"
 
 namespace morravix {
 

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
-#include "platform/ImageFile.h"
-#include "tests/script/BmpWriter.h"
+#include "runtime/ImageFile.h"
+#include "tests/support/BmpWriter.h"
 
 namespace {
 
-morravix::test::RgbImage patternedFrame() {
-    morravix::test::RgbImage image = morravix::test::solidImage(256, 256, 0);
+morravix::testing::RgbImage patternedFrame() {
+    morravix::testing::RgbImage image = morravix::testing::solidImage(256, 256, 0);
     for (std::int32_t y = 0; y < 256; ++y) {
         for (std::int32_t x = 0; x < 256; ++x) image.set(x, y, static_cast<std::uint32_t>((x * 7 + y * 13) & 0xFF) * 0x010203u);
     }
@@ -20,7 +20,7 @@ morravix::test::RgbImage patternedFrame() {
 }
 
 const std::vector<std::uint8_t>& frameBmp() {
-    static const std::vector<std::uint8_t> bytes = morravix::test::bmpBytes(patternedFrame());
+    static const std::vector<std::uint8_t> bytes = morravix::testing::bmpBytes(patternedFrame());
     return bytes;
 }
 

@@ -11,7 +11,7 @@
 
 #include "bench/BenchRatio.h"
 #include "content/Script.h"
-#include "tests/script/BmpWriter.h"
+#include "tests/support/BmpWriter.h"
 
 namespace {
 
@@ -25,14 +25,14 @@ public:
         fs::create_directories(folder_);
         std::string text = "[PtnDef]\r\n";
         for (int frame = 0; frame < morravix::kMaxPatterns; ++frame) {
-            morravix::test::RgbImage image = morravix::test::solidImage(256, 256, 0);
+            morravix::testing::RgbImage image = morravix::testing::solidImage(256, 256, 0);
             for (std::int32_t y = 0; y < 256; ++y) {
                 for (std::int32_t x = 0; x < 256; ++x) {
                     image.set(x, y, static_cast<std::uint32_t>((x * 7 + y * 13 + frame * 31) & 0xFF) * 0x010203u);
                 }
             }
             const std::string name = "frame" + std::to_string(frame) + ".bmp";
-            morravix::test::writeBmp((folder_ / name).string(), image);
+            morravix::testing::writeBmpFile((folder_ / name).string(), image);
             files_.push_back((folder_ / name).string());
             text += name + "\r\n";
         }

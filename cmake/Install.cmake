@@ -1,5 +1,4 @@
-# Install rules. Included before the subdirectories exist, so the rules are added at the end
-# of the top directory, when every target that this build makes is known.
+# Install rules, included after every target is defined.
 #
 # Linux:   bin/morravix, bin/morravix-check, bin/morravix-render, share/morravix/samples/,
 #          share/morravix/xscreensaver/morravix.xml
@@ -41,11 +40,8 @@ function(morravix_install_rules)
       install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     endif()
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/morravix/samples ${sample_files})
-    set(xscreensaver_config ${PROJECT_SOURCE_DIR}/platform/x11/xscreensaver/morravix.xml)
-    if(EXISTS ${xscreensaver_config})
-      install(FILES ${xscreensaver_config} DESTINATION ${CMAKE_INSTALL_DATADIR}/morravix/xscreensaver)
-    endif()
+    install(FILES ${PROJECT_SOURCE_DIR}/app/xscreensaver/morravix.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/morravix/xscreensaver)
   endif()
 endfunction()
 
-cmake_language(DEFER CALL morravix_install_rules)
+morravix_install_rules()

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/IniFile.h"
-#include "platform/Paths.h"
+#include "runtime/IniFile.h"
+#include "runtime/Paths.h"
 
 namespace morravix {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ImageList.h"
-#include "platform/Table.h"
+#include "runtime/ImageList.h"
+#include "runtime/Table.h"
 
 namespace morravix {
 

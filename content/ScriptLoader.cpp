@@ -2,14 +2,14 @@
 #include <string_view>
 
 #include "content/Script.h"
-#include "platform/Bitmap.h"
-#include "platform/Errors.h"
-#include "platform/FileLookup.h"
-#include "platform/ImageFile.h"
-#include "platform/IntegerText.h"
-#include "platform/Paths.h"
-#include "platform/TextFile.h"
-#include "platform/Texts.h"
+#include "runtime/Bitmap.h"
+#include "runtime/Errors.h"
+#include "runtime/FileLookup.h"
+#include "runtime/ImageFile.h"
+#include "runtime/IntegerText.h"
+#include "runtime/Paths.h"
+#include "runtime/TextFile.h"
+#include "runtime/Texts.h"
 
 namespace morravix {
 

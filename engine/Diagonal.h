@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/ImageList.h"
-#include "platform/Real.h"
+#include "runtime/ImageList.h"
+#include "runtime/Real.h"
 
 namespace morravix {
 

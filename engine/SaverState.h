@@ -8,9 +8,9 @@
 #include "engine/Diagonal.h"
 #include "engine/SpotShape.h"
 #include "engine/Sprite.h"
-#include "platform/Bitmap.h"
-#include "platform/Random.h"
-#include "platform/Table.h"
+#include "runtime/Bitmap.h"
+#include "runtime/Random.h"
+#include "runtime/Table.h"
 
 namespace morravix {
 

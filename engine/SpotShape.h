@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Bitmap.h"
+#include "runtime/Bitmap.h"
 
 namespace morravix {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/Real.h"
+#include "runtime/Real.h"
 
 namespace morravix {
 

@@ -1,6 +1,6 @@
 // Bitmap files from outside: any bytes give a bitmap or an Error, never a crash.
-#include "platform/Errors.h"
-#include "platform/ImageFile.h"
+#include "runtime/Errors.h"
+#include "runtime/ImageFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {

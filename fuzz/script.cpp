@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "content/Script.h"
-#include "platform/Errors.h"
+#include "runtime/Errors.h"
 
 namespace {
 

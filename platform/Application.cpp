@@ -1,6 +1,6 @@
 #include "platform/Application.h"
 
-#include "platform/Texts.h"
+#include "runtime/Texts.h"
 
 namespace morravix {
 

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/Bitmap.h"
+#include "runtime/Bitmap.h"
 #include "platform/Dialog.h"
-#include "platform/Errors.h"
-#include "platform/Geometry.h"
+#include "runtime/Errors.h"
+#include "runtime/Geometry.h"
 #include "platform/System.h"
 
 namespace morravix {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Geometry.h"
+#include "runtime/Geometry.h"
 
 namespace morravix {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/Geometry.h"
+#include "runtime/Bitmap.h"
+#include "runtime/Geometry.h"
 
 namespace morravix {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "platform/Application.h"
-#include "platform/Bitmap.h"
+#include "runtime/Bitmap.h"
 
 namespace morravix::headless {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/Texts.h"
+#include "runtime/Texts.h"
 #include "platform/win32/Win32Text.h"
 
 namespace morravix::win32 {

@@ -5,8 +5,8 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-#include "platform/CommandLine.h"
-#include "platform/Paths.h"
+#include "runtime/CommandLine.h"
+#include "runtime/Paths.h"
 #include "platform/win32/Win32Text.h"
 
 namespace morravix::win32 {

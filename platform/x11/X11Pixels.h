@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Bitmap.h"
+#include "runtime/Bitmap.h"
 #include "platform/x11/X11Display.h"
 
 namespace morravix::x11 {

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iostream>
 
-#include "platform/Paths.h"
+#include "runtime/Paths.h"
 #include "platform/x11/X11Pixels.h"
 
 namespace morravix::x11 {

@@ -18,10 +18,10 @@
 
 #include "content/SaverSettings.h"
 #include "content/Script.h"
-#include "platform/Errors.h"
-#include "platform/Texts.h"
-#include "tests/runtime/TempFolder.h"
-#include "tests/script/BmpWriter.h"
+#include "runtime/Errors.h"
+#include "runtime/Texts.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/BmpWriter.h"
 
 namespace morravix {
 namespace {
@@ -99,7 +99,7 @@ TEST_P(SettingsOnAFullDisk, KeepsTheFileWholeAndNamesIt) {
     EXPECT_EQ(std::filesystem::exists(path), *c.after != '\0');
     EXPECT_EQ(readFile(path), c.after);
     // No half-written temporary is left beside it.
-    EXPECT_EQ(namesIn(folder.path()), (c.after[0] != '\0' ? std::vector<std::string>{"morravix.ini"} : std::vector<std::string>{}));
+    EXPECT_EQ(namesIn(folder.root()), (c.after[0] != '\0' ? std::vector<std::string>{"morravix.ini"} : std::vector<std::string>{}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,9 +143,9 @@ TEST(SettingsRewrittenInPlace, AFullDiskLeavesTheFileAsItWas) {
 
 // Frames of two sizes, with the colour key in the corner.
 std::vector<std::uint8_t> frameBytes(std::int32_t side, std::uint32_t colour) {
-    test::RgbImage image = test::solidImage(side, side, colour);
+    testing::RgbImage image = testing::solidImage(side, side, colour);
     image.set(0, 0, 0xFF00FF);
-    return test::bmpBytes(image);
+    return testing::bmpBytes(image);
 }
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes, std::size_t count) {

@@ -11,8 +11,8 @@
 #include <unistd.h>
 #endif
 
-#include "platform/IniFile.h"
-#include "tests/runtime/TempFolder.h"
+#include "runtime/IniFile.h"
+#include "tests/support/TempFolder.h"
 
 namespace morravix {
 namespace {

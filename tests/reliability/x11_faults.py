@@ -10,7 +10,7 @@ import signal
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e-x11"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "x11"))
 import e2e  # noqa: E402
 from e2e import check, ends_with, start_host  # noqa: E402
 

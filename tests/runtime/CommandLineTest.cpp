@@ -1,4 +1,4 @@
-#include "platform/CommandLine.h"
+#include "runtime/CommandLine.h"
 
 #include <gtest/gtest.h>
 

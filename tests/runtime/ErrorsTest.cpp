@@ -1,4 +1,4 @@
-#include "platform/Errors.h"
+#include "runtime/Errors.h"
 
 #include <gtest/gtest.h>
 

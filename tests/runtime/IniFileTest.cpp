@@ -1,13 +1,13 @@
-#include "platform/IniFile.h"
+#include "runtime/IniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "platform/Errors.h"
-#include "platform/Paths.h"
-#include "tests/runtime/TempFolder.h"
+#include "runtime/Errors.h"
+#include "runtime/Paths.h"
+#include "tests/support/TempFolder.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -216,7 +216,7 @@ TEST(IniFile, WriteLeavesNoTemporaryFileBehind) {
     ini.writeString("S", "k", "1");
     ini.writeString("S", "k", "2");
     std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++entries;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.root())) ++entries;
     EXPECT_EQ(entries, 1u);
     EXPECT_EQ(ini.readString("S", "k", ""), "2");
 }

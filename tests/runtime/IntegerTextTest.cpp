@@ -1,10 +1,10 @@
-#include "platform/IntegerText.h"
+#include "runtime/IntegerText.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "platform/Errors.h"
+#include "runtime/Errors.h"
 
 namespace morravix {
 namespace {

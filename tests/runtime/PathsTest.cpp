@@ -1,10 +1,10 @@
-#include "platform/Paths.h"
+#include "runtime/Paths.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "tests/runtime/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace morravix {
 namespace {
@@ -86,7 +86,7 @@ TEST(NativePaths, FileExistsOnlyForFiles) {
     testing::TempFolder folder;
     const std::string file = folder.write("f.txt", "x");
     EXPECT_TRUE(fileExists(file));
-    EXPECT_FALSE(fileExists(folder.path()));
+    EXPECT_FALSE(fileExists(folder.root()));
     EXPECT_FALSE(fileExists(folder.file("missing.txt")));
     EXPECT_FALSE(fileExists(""));
 }

@@ -1,11 +1,11 @@
-#include "platform/Real.h"
+#include "runtime/Real.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/Errors.h"
+#include "runtime/Errors.h"
 
 namespace morravix {
 namespace {

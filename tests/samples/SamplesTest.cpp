@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Bitmap.h"
-#include "platform/ImageFile.h"
+#include "runtime/Bitmap.h"
+#include "runtime/ImageFile.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Errors.h"
-#include "platform/Paths.h"
+#include "runtime/Errors.h"
+#include "runtime/Paths.h"
 #include "tools/check/Commands.h"
 
 namespace morravix {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "content/Script.h"
-#include "platform/Errors.h"
-#include "platform/ImageFile.h"
-#include "platform/Paths.h"
+#include "runtime/Errors.h"
+#include "runtime/ImageFile.h"
+#include "runtime/Paths.h"
 #include "tools/check/Commands.h"
 #include "tools/check/Json.h"
 

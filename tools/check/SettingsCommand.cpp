@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "content/SaverSettings.h"
-#include "platform/Paths.h"
+#include "runtime/Paths.h"
 #include "tools/check/Commands.h"
 #include "tools/check/Json.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "DeskTop/TDesktopWindow.h"
-#include "platform/Errors.h"
-#include "platform/ImageFile.h"
-#include "platform/Paths.h"
+#include "runtime/Errors.h"
+#include "runtime/ImageFile.h"
+#include "runtime/Paths.h"
 #include "platform/headless/HeadlessApplication.h"
 #include "tools/render/RenderOptions.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Geometry.h"
+#include "runtime/Geometry.h"
 
 namespace morravix::render {
 

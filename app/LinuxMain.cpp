@@ -1,0 +1,35 @@
+// The entry of the Linux saver: the X11 System and Application, then the portable program.
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/MorravixMain.h"
+#include "runtime/Errors.h"
+#include "runtime/Texts.h"
+#include "platform/x11/QtUi.h"
+#include "platform/x11/X11Application.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11System.h"
+
+int main(int argc, char** argv) {
+    using namespace morravix;
+    std::optional<x11::X11Display> connection = x11::X11Display::open();
+    if (!connection) {
+        const char* name = std::getenv("DISPLAY");
+        std::cerr << texts::kApplicationTitle << ": "
+                  << formatMessage(texts::kCannotOpenDisplay, name != nullptr ? name : "") << "." << std::endl;
+        return 1;
+    }
+    x11::QtUi qt;
+    x11::X11System system(&*connection, qt, std::vector<std::string>(argv, argv + argc));
+    x11::X11Application application(system, &*connection, qt);
+    try {
+        return MorravixMain(application, system);
+    } catch (const Error& error) {
+        // An error outside every event handler: reported, and the program ends with 1.
+        application.showError(error);
+        return 1;
+    }
+}

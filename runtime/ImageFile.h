@@ -1,0 +1,50 @@
+// Image decoding: bytes in, a Bitmap or an Error out. Reading the file is a thin wrapper.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/Bitmap.h"
+
+namespace morravix {
+
+// A Windows bitmap file (the "BM" file header and an info header of 12, 40, 108 or 124
+// bytes). Empty input is a 0 x 0 bitmap; 1 to 13 bytes raise "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
+// anything else that is not such a bitmap (more than Bitmap::kMaxPixels pixels among it)
+// raises "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です", and pixel data shorter than its header needs raises
+// "ｽﾄﾘｰﾑからの読み込みｴﾗｰ"; so does run-length data too short to stand for its picture
+// (more than 1024 pixels a byte). Palette indices past the palette read as black.
+Bitmap decodeBmp(std::span<const std::uint8_t> bytes);
+// The same into `into`, whose storage serves when large enough; after an error `into`
+// holds any pixels of any size.
+void decodeBmp(std::span<const std::uint8_t> bytes, Bitmap& into);
+
+// A PNG file, under the same size limits, and never with more pixels than its bytes can
+// inflate to; pixels of alpha 0 carry kTransparentMark. Failures raise
+// "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です".
+Bitmap decodePng(std::span<const std::uint8_t> bytes);
+
+// True when the bytes start with the PNG signature.
+bool looksLikePng(std::span<const std::uint8_t> bytes);
+
+// Decodes PNG or BMP by its signature (BMP rules for anything that is not PNG).
+Bitmap decodeImage(std::span<const std::uint8_t> bytes);
+// The same into `into`, as decodeBmp does.
+void decodeImage(std::span<const std::uint8_t> bytes, Bitmap& into);
+
+// Loads a frame file. A missing file, a folder, or a file that cannot be read raises
+// "ﾌｧｲﾙ %s は開けません" with the path; a file too large to be a frame raises
+// "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です" before it is read; then decodeImage's errors.
+Bitmap loadImageFile(const std::string& path);
+// The same, reading the file into `buffer`, whose storage serves the next file as well.
+Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer);
+// The same, decoding into `into` as decodeImage does.
+void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, Bitmap& into);
+
+// Encodes a bitmap as PNG; pixels with kTransparentMark become alpha 0, all others opaque.
+std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
+void savePng(const std::string& path, const Bitmap& bitmap);
+
+} // namespace morravix

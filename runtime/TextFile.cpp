@@ -1,0 +1,157 @@
+#include "runtime/TextFile.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+
+#include "runtime/Errors.h"
+
+#ifdef _WIN32
+#include <stdlib.h> // _doserrno
+#endif
+
+namespace morravix {
+
+namespace {
+
+constexpr char kCarriageReturn = '\r';
+constexpr char kLineFeed = '\n';
+constexpr char kCtrlZ = 0x1A;
+constexpr unsigned char kLastBlank = 32;
+// The file is read in chunks of this size, so a line of any length costs no more.
+constexpr std::size_t kChunkSize = 16 * 1024;
+
+// Codes of the runtime that have no errno counterpart.
+constexpr int kFileNotOpen = 103;
+constexpr int kReadFault = 30;
+
+// The runtime's code for a failed C library call. The runtime's codes are the system's
+// own on Windows, which the C library leaves in _doserrno; errno values are mapped.
+int ioCodeFromErrno(int error) {
+#ifdef _WIN32
+    if (_doserrno > 0) return static_cast<int>(_doserrno);
+#endif
+    switch (error) {
+    case ENOENT: return 2;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return 5;
+    case ENOSPC: return 101;
+    // errno values that would read as one of the codes above.
+    case EINTR:
+    case EIO: return kReadFault;
+    default: return error;
+    }
+}
+
+void resetErrors() {
+    errno = 0;
+#ifdef _WIN32
+    _doserrno = 0;
+#endif
+}
+
+bool isFolder(std::FILE* file) {
+    struct stat info {};
+    return ::fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+TextFile::~TextFile() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+void TextFile::open(const std::string& path) {
+    if (file_ != nullptr) close();
+    resetErrors();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) throw IoError(ioCodeFromErrno(errno));
+    // Linux opens a folder for reading; the system the codes come from refuses it.
+    if (isFolder(file)) {
+        std::fclose(file);
+        throw IoError(5);
+    }
+    file_ = file;
+    buffer_.resize(kChunkSize);
+    position_ = 0;
+    length_ = 0;
+    atEnd_ = false;
+    lineNumber_ = 0;
+    lineBreaksSeen_ = 0;
+}
+
+bool TextFile::fill() {
+    if (atEnd_) return false;
+    resetErrors();
+    length_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+    position_ = 0;
+    if (length_ == 0) {
+        if (std::ferror(file_) != 0) throw IoError(ioCodeFromErrno(errno));
+        atEnd_ = true;
+        return false;
+    }
+    return true;
+}
+
+int TextFile::peek() {
+    if (position_ == length_ && !fill()) return -1;
+    const char c = buffer_[position_];
+    if (c == kCtrlZ) {
+        // Nothing after a Ctrl-Z is ever read.
+        atEnd_ = true;
+        position_ = length_ = 0;
+        return -1;
+    }
+    return static_cast<unsigned char>(c);
+}
+
+bool TextFile::seekEof() {
+    if (file_ == nullptr) throw IoError(kFileNotOpen);
+    for (;;) {
+        const int c = peek();
+        if (c < 0) return true;
+        if (c > kLastBlank) return false;
+        if (c == kCarriageReturn) ++lineBreaksSeen_;
+        take();
+    }
+}
+
+void TextFile::takeLineEnd() {
+    take();
+    ++lineBreaksSeen_;
+    if (peek() == kLineFeed) take();
+}
+
+std::string TextFile::readLine() {
+    if (file_ == nullptr) throw IoError(kFileNotOpen);
+    lineNumber_ = lineBreaksSeen_ + 1;
+    std::string line;
+    for (;;) {
+        if (position_ == length_ && !fill()) return line;
+        // Take the rest of the chunk up to a CR or a Ctrl-Z in one go.
+        std::size_t end = position_;
+        while (end < length_ && buffer_[end] != kCarriageReturn && buffer_[end] != kCtrlZ) ++end;
+        line.append(buffer_.data() + position_, end - position_);
+        position_ = end;
+        if (end == length_) continue;
+        if (peek() == kCarriageReturn) takeLineEnd();
+        return line;
+    }
+}
+
+void TextFile::close() {
+    if (file_ == nullptr) throw IoError(kFileNotOpen);
+    std::FILE* file = file_;
+    file_ = nullptr;
+    resetErrors();
+    if (std::fclose(file) != 0) throw IoError(ioCodeFromErrno(errno));
+}
+
+} // namespace morravix

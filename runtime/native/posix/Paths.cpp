@@ -1,0 +1,124 @@
+// Paths and file replacement on Linux: names are UTF-8 bytes and "/" separates.
+// Leaves out: any character-set conversion (paths are shown as they are).
+#include "runtime/Paths.h"
+#include "runtime/native/NativeFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace morravix {
+
+const PathRules& nativePathRules() {
+    return kPosixRules;
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string executablePath() {
+    std::vector<char> buffer(PATH_MAX);
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) return {};
+        if (static_cast<std::size_t>(length) < buffer.size()) return std::string(buffer.data(), static_cast<std::size_t>(length));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string absolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') return path;
+    std::vector<char> buffer(PATH_MAX);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) return path;
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string out(buffer.data());
+    if (out.empty() || out.back() != '/') out += '/';
+    return out + path;
+}
+
+std::string pathForDisplay(const std::string& path) {
+    return path;
+}
+
+namespace native {
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Claims the disk space of contents of `size` bytes before the old ones are overwritten,
+// so that a full disk refuses the write while the file is still whole.
+bool reserveSize(int fd, std::size_t size) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return false;
+    if (static_cast<std::uintmax_t>(info.st_size) >= size) return true;
+    if (::posix_fallocate(fd, 0, static_cast<off_t>(size)) == 0) return true;
+    // Whatever part was claimed goes again, so the file keeps its size; the write is
+    // refused either way.
+    static_cast<void>(::ftruncate(fd, info.st_size) == 0);
+    return false;
+}
+
+bool writeInPlace(const std::string& path, std::string_view bytes, bool regular) {
+    // Not blocking: a pipe with no reader is refused instead of waited on.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (regular ? 0 : O_NONBLOCK));
+    if (fd < 0) return false;
+    bool ok = (!regular || reserveSize(fd, bytes.size())) && writeAll(fd, bytes);
+    if (ok && regular) ok = ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+} // namespace
+
+std::string_view lineEnd() {
+    return "\n";
+}
+
+bool replaceFileContents(const std::string& path, std::string_view bytes) {
+    // A settings file kept as a link to elsewhere stays a link: write the file it names.
+    std::string target = path;
+    if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    struct stat info {};
+    const bool exists = ::stat(target.c_str(), &info) == 0;
+    if (exists && !S_ISREG(info.st_mode)) return writeInPlace(target, bytes, false);
+    // A rename would replace a read-only file: refuse what the file's mode refuses.
+    if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+
+    const std::string temporary = target + "." + std::to_string(::getpid()) + ".tmp";
+    const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return exists && writeInPlace(target, bytes, true);
+    bool ok = (!exists || ::fchmod(fd, mode) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+} // namespace native
+
+} // namespace morravix

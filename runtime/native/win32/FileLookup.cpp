@@ -1,0 +1,14 @@
+// Frame-name mapping on Windows: names are already native and the file system ignores case.
+#include "runtime/FileLookup.h"
+
+namespace morravix {
+
+std::string nativeScriptName(std::string_view name) {
+    return std::string(name);
+}
+
+std::string findFileLikeWindows(const std::string& path) {
+    return path;
+}
+
+} // namespace morravix

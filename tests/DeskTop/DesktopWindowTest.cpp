@@ -1,0 +1,176 @@
+// The saver window's life: what creation does and in which order, what survives a failed
+// creation, the system command it swallows, and the input that ends it.
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "DeskTop/TDesktopWindow.h"
+#include "runtime/Random.h"
+#include "runtime/Texts.h"
+#include "tests/support/SaverProgram.h"
+
+namespace morravix::testing {
+namespace {
+
+using headless::InputEvent;
+using headless::MouseButton;
+
+// The saver window made directly, full screen unless the context names a parent.
+class DesktopWindowTest : public ::testing::Test {
+protected:
+    TDesktopWindow& create() {
+        program.system.setArguments({program.executable(), "/s"});
+        window.emplace(program.app, program.system, context);
+        form = &program.app.createSaverForm(*window);
+        return *window;
+    }
+    SaverState& state() { return window->state(); }
+
+    SaverProgram program;
+    ProgramContext context;
+    std::optional<TDesktopWindow> window;
+    SaverForm* form = nullptr;
+};
+
+TEST_F(DesktopWindowTest, CreationSnapshotsHidesTheCursorAndCopiesTheSettingsUnchecked) {
+    program.writeSettings(
+        "[Morravix]\nSpeed=-3\nMorravixCnt=77\nDspMode=4\nStopOnKey=0\nStopOnMouseMove=1\nStopOnMouseClick=0\n");
+    create();
+    EXPECT_EQ(state().DesktopImage.pixels(), program.system.screen().pixels());
+    EXPECT_EQ(program.system.screenSaverRunningHistory(), std::vector<bool>{true});
+    EXPECT_EQ(program.system.cursorHistory(), std::vector<std::int32_t>{-1});
+    EXPECT_EQ(state().Speed, -3);
+    EXPECT_EQ(state().MorravixCnt, 77);
+    EXPECT_EQ(state().DspMode, 4);
+    EXPECT_FALSE(state().StopOnKey);
+    EXPECT_TRUE(state().StopOnMouseMove);
+    EXPECT_FALSE(state().StopOnMouseClick);
+    // No script: an empty 64 x 64 strip.
+    EXPECT_EQ(state().script.PatternCount, 0);
+    EXPECT_EQ(state().script.ScriptCount, 0);
+    EXPECT_EQ(state().script.ImageList1.width(), 64);
+    EXPECT_EQ(state().script.ImageList1.height(), 64);
+    EXPECT_EQ(state().MouseMoveCount, 0);
+    EXPECT_TRUE(program.system.errorBoxes().empty());
+}
+
+TEST_F(DesktopWindowTest, TheFirstFigureComesFromTheUnseededGeneratorAtTheDesignSize) {
+    program.system.setScreen(markedScreen(120, 100)); // smaller than the design size
+    create();
+    // The place the generator's start state gives inside 427 x 273, less the box of a
+    // 64 x 64 frame (diagonal 91).
+    Random unseeded;
+    const std::int32_t x = unseeded.nextInt(Application::kSaverDesignSize.width - 91);
+    const std::int32_t y = unseeded.nextInt(Application::kSaverDesignSize.height - 91);
+    ASSERT_EQ(state().SpriteCount, 1);
+    EXPECT_EQ(state().Sprites[1].X, static_cast<Single>(x));
+    EXPECT_EQ(state().Sprites[1].Y, static_cast<Single>(y));
+    // Seeded afterwards, from the clock, and nothing drew from it since.
+    EXPECT_EQ(state().random.state(), 0x5EEDu);
+}
+
+TEST_F(DesktopWindowTest, TheInstalledIdleHandlerTicks) {
+    program.writeSettings("[Morravix]\nSpeed=0\nMorravixCnt=3\n");
+    program.system.setScreen(markedScreen(640, 480));
+    create();
+    const Single firstX = state().Sprites[1].X;
+    const Single firstY = state().Sprites[1].Y;
+    program.app.stopAfterIdleCalls(200);
+    program.app.run();
+    EXPECT_GT(state().LastTickTime, 0u);
+    EXPECT_GT(state().SpriteCount, 1);
+    EXPECT_TRUE(state().Sprites[1].X != firstX || state().Sprites[1].Y != firstY);
+}
+
+TEST_F(DesktopWindowTest, AFailedCreationStillShowsTheBackgroundAndClosesOnInput) {
+    program.folder.write("bad.bmp", "this is not a bitmap file at all");
+    program.folder.write("fig.mvs", "[PtnDef]\r\nbad.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n");
+    program.writeSettings("[Morravix]\nDspMode=1\nScript=" + program.folder.file("fig.mvs") + "\n");
+    create();
+
+    const std::vector<headless::ErrorBox> expected{{"Morravix", std::string(texts::kInvalidBitmap) + "."}};
+    EXPECT_EQ(program.system.errorBoxes(), expected);
+    // The steps after the failing one never ran.
+    EXPECT_EQ(state().SpriteCount, 0);
+    EXPECT_EQ(state().random.state(), 0u);
+    // Those before it did.
+    EXPECT_EQ(state().DspMode, 1);
+    EXPECT_EQ(program.system.cursorHistory(), std::vector<std::int32_t>{-1});
+
+    program.app.post(InputEvent::key());
+    program.app.run();
+    // Type-B shows the snapshot; no idle handler ever ran a tick.
+    EXPECT_EQ(program.app.saverForm()->client().pixels(), program.system.screen().pixels());
+    EXPECT_EQ(program.app.idleCalls(), 0u);
+    EXPECT_TRUE(program.saverClosed());
+    EXPECT_EQ(program.system.screenSaverRunningHistory(), (std::vector<bool>{true, false}));
+    EXPECT_EQ(program.system.cursorCount(), 0);
+}
+
+TEST_F(DesktopWindowTest, CreationParamsStayAPopupOrBecomeAChildOfThePreviewParent) {
+    TDesktopWindow fullScreen(program.app, program.system, context);
+    const CreationParams given{kWsPopup | 0x10, 0x8, 3, 4, 427, 273, 0x1000};
+    CreationParams popup = given;
+    fullScreen.SetCreationParams(popup);
+    EXPECT_EQ(popup.style, given.style);
+    EXPECT_EQ(popup.parent, given.parent);
+
+    const ProgramContext preview{.PreviewParent = 0x2222, .PreviewRect = {0, 0, 10, 10}};
+    TDesktopWindow child(program.app, program.system, preview);
+    CreationParams params = given;
+    child.SetCreationParams(params);
+    EXPECT_EQ(params.style, kWsChild | 0x10u);
+    EXPECT_EQ(params.parent, 0x2222u);
+    EXPECT_EQ(params.exStyle, given.exStyle);
+    EXPECT_EQ((Rect{params.x, params.y, params.width, params.height}), (Rect{3, 4, 427, 273}));
+}
+
+TEST_F(DesktopWindowTest, SwallowsTheScreenSaveCommandWhateverItsLowBits) {
+    create();
+    const std::vector<std::uint32_t> answered{0xF140, 0xF141, 0xF14F};
+    const std::vector<std::uint32_t> passedOn{0xF130, 0xF150, 0xF100, 0x1F140};
+    for (std::uint32_t code : answered) program.app.post(InputEvent::sysCommand(code));
+    for (std::uint32_t code : passedOn) program.app.post(InputEvent::sysCommand(code));
+    program.app.run();
+    EXPECT_EQ(program.app.defaultSysCommands(), passedOn);
+    EXPECT_FALSE(program.saverClosed());
+}
+
+struct InputRow {
+    std::string settings;
+    std::vector<InputEvent> input;
+    bool closes;
+    std::int32_t mouseMoveCountAfter;
+};
+
+std::vector<InputEvent> moves(int n) { return std::vector<InputEvent>(static_cast<std::size_t>(n), InputEvent::mouseMove()); }
+
+class InputTest : public DesktopWindowTest, public ::testing::WithParamInterface<InputRow> {};
+
+TEST_P(InputTest, AsksToCloseOnlyAsTheStopFlagsSay) {
+    const InputRow& row = GetParam();
+    program.writeSettings("[Morravix]\n" + row.settings);
+    create();
+    for (const InputEvent& event : row.input) program.app.post(event);
+    program.app.run();
+    EXPECT_EQ(program.saverClosed(), row.closes);
+    EXPECT_EQ(state().MouseMoveCount, row.mouseMoveCountAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Input, InputTest,
+    ::testing::Values(
+        InputRow{"StopOnMouseMove=1\n", moves(10), false, 10},
+        InputRow{"StopOnMouseMove=1\n", moves(11), true, 0}, // the close query resets the count
+        InputRow{"StopOnMouseMove=0\n", moves(25), false, 10},
+        InputRow{"StopOnMouseMove=0\n", {InputEvent::mouseMove(), InputEvent::mouseMove(), InputEvent::key()}, true, 0},
+        InputRow{"StopOnKey=1\n", {InputEvent::key()}, true, 0},
+        InputRow{"StopOnKey=0\n", {InputEvent::key()}, false, 0},
+        InputRow{"StopOnMouseClick=1\n", {InputEvent::click(MouseButton::Left)}, true, 0},
+        InputRow{"StopOnMouseClick=1\n", {InputEvent::click(MouseButton::Right), InputEvent::click(MouseButton::Middle)}, false, 0},
+        InputRow{"StopOnMouseClick=0\n", {InputEvent::click(MouseButton::Left)}, false, 0},
+        InputRow{"StopOnKey=0\nStopOnMouseMove=0\nStopOnMouseClick=0\n",
+                 {InputEvent::key(), InputEvent::click(), InputEvent::mouseMove()}, false, 1}));
+
+} // namespace
+} // namespace morravix::testing

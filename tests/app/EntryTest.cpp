@@ -1,0 +1,167 @@
+// The program's modes as the first argument selects them, the single-instance refusal,
+// and the preview handle's conversion error.
+#include <gtest/gtest.h>
+
+#include "DeskTop/PasswordProvider.h"
+#include "tests/support/SaverProgram.h"
+
+namespace morravix::testing {
+namespace {
+
+using headless::InputEvent;
+using headless::LibraryEventKind;
+
+enum class Ran { SaverFullScreen, Preview, Settings, ChangePassword, Nothing };
+
+Ran whatRan(SaverProgram& program) {
+    if (auto* saver = program.app.saverForm()) return saver->isChild() ? Ran::Preview : Ran::SaverFullScreen;
+    if (auto* dialog = program.app.dialogForm()) {
+        return dialog->layout().name == "MorravixPramSet" ? Ran::Settings : Ran::Nothing;
+    }
+    for (const auto& event : program.system.libraryEvents()) {
+        if (event.kind == LibraryEventKind::CallChange) return Ran::ChangePassword;
+    }
+    return Ran::Nothing;
+}
+
+struct ModeRow {
+    std::string commandLine; // after the program's path; "<host>" stands for a host window
+    Ran mode;
+    bool asksPassword; // the close query reads the registry
+};
+
+class ModeTest : public ::testing::TestWithParam<ModeRow> {};
+
+TEST_P(ModeTest, FirstArgumentSelectsTheMode) {
+    const ModeRow& row = GetParam();
+    SaverProgram program;
+    program.system.setRegistryValue(password::kDesktopKey, password::kUsePasswordValue, {RegistryStatus::Found, 0});
+    program.system.addLibrary(std::string(kSystemDirectory) + "\\MPR.DLL");
+    std::string line = row.commandLine;
+    if (const auto at = line.find("<host>"); at != std::string::npos) {
+        const NativeHandle host = program.app.createHostWindow({10, 20, 90, 80});
+        line.replace(at, 6, std::to_string(host));
+    }
+    // The first key press asks to close; in preview it is ignored and the host closes it.
+    program.app.post(InputEvent::key());
+    program.app.post(InputEvent::close());
+
+    EXPECT_EQ(program.run("morravix.scr " + line), 0);
+    EXPECT_EQ(whatRan(program), row.mode);
+    EXPECT_TRUE(program.system.errorBoxes().empty());
+    if (row.mode == Ran::SaverFullScreen || row.mode == Ran::Preview) {
+        EXPECT_TRUE(program.saverClosed());
+        EXPECT_EQ(program.system.registryReads().size(), row.asksPassword ? 1u : 0u);
+        EXPECT_TRUE(program.app.saverFormDestroyed());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ModeTest,
+    ::testing::Values(ModeRow{"", Ran::SaverFullScreen, true}, ModeRow{"/s", Ran::SaverFullScreen, true},
+                      ModeRow{"-s", Ran::SaverFullScreen, true}, ModeRow{"\"/s\"", Ran::SaverFullScreen, true},
+                      ModeRow{"/c", Ran::Settings, false}, ModeRow{"-c", Ran::Settings, false},
+                      ModeRow{"/p <host>", Ran::Preview, false}, ModeRow{"-p <host>", Ran::Preview, false},
+                      ModeRow{"/p <host> extra", Ran::Preview, false}, ModeRow{"/a", Ran::ChangePassword, false},
+                      // Not switches: the full-screen saver that closes without a password.
+                      ModeRow{"-a", Ran::SaverFullScreen, false}, ModeRow{"/S", Ran::SaverFullScreen, false},
+                      ModeRow{"/C", Ran::SaverFullScreen, false}, ModeRow{"/s:123", Ran::SaverFullScreen, false},
+                      ModeRow{"/c:42", Ran::SaverFullScreen, false}, ModeRow{"\"\"", Ran::SaverFullScreen, false},
+                      ModeRow{"/x", Ran::SaverFullScreen, false}));
+
+TEST(ChangePassword, CallsTheProviderWithTheApplicationWindowAndCreatesNoWindow) {
+    SaverProgram program;
+    program.system.addLibrary(std::string(kSystemDirectory) + "\\MPR.DLL");
+    EXPECT_EQ(program.run("morravix.scr /a"), 0);
+
+    const std::string path = std::string(kSystemDirectory) + "\\MPR.DLL";
+    const std::vector<headless::LibraryEvent> expected{
+        {.kind = LibraryEventKind::Load, .path = path},
+        {.kind = LibraryEventKind::CallChange, .path = path, .window = program.app.applicationWindow(), .provider = "SCRSAVE"},
+        {.kind = LibraryEventKind::Free, .path = path},
+    };
+    EXPECT_EQ(program.system.libraryEvents(), expected);
+    EXPECT_EQ(program.app.saverForm(), nullptr);
+    EXPECT_EQ(program.app.dialogForm(), nullptr);
+    EXPECT_TRUE(program.system.screenSaverRunningHistory().empty());
+}
+
+TEST(ChangePassword, MissingLibraryOrEntryPointOrDirectoryEndsQuietly) {
+    {
+        SaverProgram program; // no MPR.DLL
+        EXPECT_EQ(program.run("morravix.scr /a"), 0);
+        ASSERT_EQ(program.system.libraryEvents().size(), 1u);
+        EXPECT_EQ(program.system.libraryEvents()[0].kind, LibraryEventKind::LoadFailed);
+        EXPECT_TRUE(program.system.errorBoxes().empty());
+    }
+    {
+        SaverProgram program;
+        program.system.addLibrary(std::string(kSystemDirectory) + "\\MPR.DLL").hasPwdChangePasswordA = false;
+        EXPECT_EQ(program.run("morravix.scr /a"), 0);
+        ASSERT_EQ(program.system.libraryEvents().size(), 2u);
+        EXPECT_EQ(program.system.libraryEvents()[1].kind, LibraryEventKind::Free); // released all the same
+        EXPECT_TRUE(program.system.errorBoxes().empty());
+    }
+    {
+        // An unknown system directory never becomes a search by bare name.
+        SaverProgram program;
+        program.system.setSystemDirectory("");
+        program.system.addLibrary("MPR.DLL");
+        EXPECT_EQ(program.run("morravix.scr /a"), 0);
+        EXPECT_TRUE(program.system.libraryEvents().empty());
+    }
+}
+
+class SingleInstanceTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SingleInstanceTest, ARunningFullScreenSaverEndsEveryModeAtOnce) {
+    SaverProgram program;
+    program.system.setFullScreenSaverExists(true);
+    program.system.addLibrary(std::string(kSystemDirectory) + "\\MPR.DLL");
+    program.writeSettings("[Morravix]\nSpeed=20\n");
+    const NativeHandle host = program.app.createHostWindow({0, 0, 50, 40});
+    std::string line = GetParam();
+    if (const auto at = line.find("<host>"); at != std::string::npos) line.replace(at, 6, std::to_string(host));
+
+    EXPECT_EQ(program.run("morravix.scr " + line), 0);
+    EXPECT_EQ(program.app.saverForm(), nullptr);
+    EXPECT_EQ(program.app.dialogForm(), nullptr);
+    EXPECT_TRUE(program.app.showWindowCalls().empty());
+    EXPECT_TRUE(program.system.libraryEvents().empty());
+    EXPECT_TRUE(program.system.errorBoxes().empty());
+    EXPECT_EQ(program.system.snapshotCount(), 0);
+    EXPECT_TRUE(program.system.screenSaverRunningHistory().empty());
+    EXPECT_EQ(program.app.idleCalls(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMode, SingleInstanceTest,
+                         ::testing::Values("", "/s", "-s", "/c", "-c", "/p <host>", "-p <host>", "/a", "/x"));
+
+struct BadHandleRow {
+    std::string commandLine;
+    std::string message;
+};
+
+class BadPreviewHandleTest : public ::testing::TestWithParam<BadHandleRow> {};
+
+TEST_P(BadPreviewHandleTest, ShowsTheConversionErrorAndEndsWithOne) {
+    SaverProgram program;
+    EXPECT_EQ(program.run(GetParam().commandLine), 1);
+    const std::vector<headless::ErrorBox> expected{{"Morravix", GetParam().message}};
+    EXPECT_EQ(program.system.errorBoxes(), expected);
+    // The application window was hidden first; no saver window came up.
+    const std::vector<std::pair<NativeHandle, bool>> shown{{program.app.applicationWindow(), false}};
+    EXPECT_EQ(program.app.showWindowCalls(), shown);
+    EXPECT_EQ(program.app.saverForm(), nullptr);
+    EXPECT_TRUE(program.system.screenSaverRunningHistory().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, BadPreviewHandleTest,
+    ::testing::Values(BadHandleRow{"morravix.scr /p", "'' は整数ではありません."},
+                      BadHandleRow{"morravix.scr /p x", "'x' は整数ではありません."},
+                      BadHandleRow{"morravix.scr -p 12a", "'12a' は整数ではありません."},
+                      BadHandleRow{"morravix.scr /p \"7 \"", "'7 ' は整数ではありません."}));
+
+} // namespace
+} // namespace morravix::testing

@@ -1,0 +1,471 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "tests/support/BmpWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/StepLineTable.h"
+#include "content/Script.h"
+#include "runtime/Bitmap.h"
+#include "runtime/Errors.h"
+#include "runtime/Texts.h"
+
+namespace morravix {
+namespace {
+
+using testing::BmpHeader;
+using testing::RgbImage;
+using testing::TempFolder;
+using testing::solidImage;
+
+constexpr Pixel kBackground = 0x123456; // never a colour of a fixture frame
+constexpr std::uint32_t kRed = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x00FF00;
+constexpr std::uint32_t kBlue = 0x0000FF;
+constexpr std::uint32_t kYellow = 0xFFFF00;
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+
+std::string crlfLines(std::initializer_list<std::string_view> lines) {
+    std::string text;
+    for (const std::string_view line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+// A w x h image split into four quadrants of the given colours (top-left, top-right,
+// bottom-left, bottom-right).
+RgbImage quadrants(std::int32_t w, std::int32_t h, std::uint32_t tl, std::uint32_t tr, std::uint32_t bl, std::uint32_t br) {
+    RgbImage image = solidImage(w, h, 0);
+    for (std::int32_t y = 0; y < h; ++y) {
+        for (std::int32_t x = 0; x < w; ++x) {
+            const bool right = x >= w / 2;
+            const bool bottom = y >= h / 2;
+            image.set(x, y, bottom ? (right ? br : bl) : (right ? tr : tl));
+        }
+    }
+    return image;
+}
+
+// Frame `index` of the strip drawn over a plain background: transparent pixels show it.
+Bitmap drawnFrame(const ScriptData& data, std::int32_t index) {
+    Bitmap target(data.ImageList1.width(), data.ImageList1.height(), kBackground);
+    data.ImageList1.draw(target, index, 0, 0);
+    return target;
+}
+
+std::vector<ScriptStep> steps(const ScriptData& data) {
+    std::vector<ScriptStep> out;
+    for (std::int32_t i = 1; i <= data.ScriptCount; ++i) out.push_back(data.Script[i]);
+    return out;
+}
+
+MATCHER_P2(IsStep, pattern, duration, "") {
+    return arg.Pattern == pattern && arg.Duration == duration;
+}
+
+MATCHER(SameStep, "") {
+    return std::get<0>(arg).Pattern == std::get<1>(arg).Pattern && std::get<0>(arg).Duration == std::get<1>(arg).Duration;
+}
+
+MATCHER_P2(IsNote, line, text, "") {
+    return arg.line == line && arg.text == text;
+}
+
+// Three 4 x 4 frames whose top-left pixel is white, so that pixel is transparent.
+class ScriptLoader : public ::testing::Test {
+protected:
+    void SetUp() override { folder.writeThreeFrames(); }
+
+    // Writes the script and loads it, collecting notes.
+    void load(std::string_view scriptText) {
+        LoadScript(folder.write("test.mvs", scriptText), data, &notes);
+    }
+
+    TempFolder folder;
+    ScriptData data;
+    std::vector<ScriptNote> notes;
+};
+
+TEST_F(ScriptLoader, ExampleScriptFillsStripAndTable) {
+    RgbImage walk1 = solidImage(6, 5, kRed);
+    walk1.set(0, 0, kWhite);
+    folder.writeBmp("walk1.bmp", walk1);
+    folder.writeBmp("img/turn.bmp", quadrants(12, 10, kWhite, kBlue, kYellow, kGreen));
+    load(crlfLines({"Morravix sample script", "[PtnDef]", "walk1.bmp", "walk2.bmp", "img\\turn.bmp", "[/PtnDef]",
+                    "[ScriptDef]", "0-200", "1-200", "2-$190", "1-200", "[/ScriptDef]"}));
+
+    EXPECT_EQ(data.PatternCount, 3);
+    EXPECT_EQ(data.ImageList1.count(), 3);
+    EXPECT_EQ(data.ImageList1.width(), 6);
+    EXPECT_EQ(data.ImageList1.height(), 5);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 200), IsStep(1, 200), IsStep(2, 400), IsStep(1, 200)));
+    EXPECT_TRUE(notes.empty());
+    // Frame 2 is the sub-folder's, halved to 6 x 5, its white corner keyed out.
+    const Bitmap turn = drawnFrame(data, 2);
+    EXPECT_EQ(turn.pixel(0, 0), kBackground);
+    EXPECT_EQ(turn.pixel(5, 0), kBlue);
+    EXPECT_EQ(turn.pixel(0, 4), kYellow);
+    EXPECT_EQ(turn.pixel(5, 4), kGreen);
+    EXPECT_EQ(drawnFrame(data, 0).pixel(0, 0), kBackground);
+    EXPECT_EQ(drawnFrame(data, 0).pixel(5, 4), kRed);
+}
+
+class StepLine : public ScriptLoader, public ::testing::WithParamInterface<testing::StepLineCase> {};
+
+TEST_P(StepLine, IsTakenOrEndsTheSection) {
+    const testing::StepLineCase& c = GetParam();
+    load(testing::stepLineScript(c.line));
+    ASSERT_EQ(data.PatternCount, 3);
+    if (c.valid) {
+        EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 100), IsStep(c.pattern, c.duration), IsStep(1, 100)));
+        EXPECT_TRUE(notes.empty());
+    } else {
+        EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 100)));
+        EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(testing::kStepLineNumber, std::string(c.note))));
+    }
+    // The saver asks for no notes and gets the same table.
+    ScriptData plain;
+    LoadScript(folder.file("test.mvs"), plain);
+    EXPECT_THAT(steps(plain), ::testing::Pointwise(SameStep(), steps(data)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StepLine, ::testing::ValuesIn(testing::stepLineCases()));
+
+TEST_F(ScriptLoader, NoStepCanNameAFrameWhenNoneIsLoaded) {
+    load(crlfLines({"[PtnDef]", "[/PtnDef]", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
+    EXPECT_EQ(data.PatternCount, 0);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, "step 0-100 names frame 0, but no frames are loaded")));
+}
+
+TEST_F(ScriptLoader, NoFileAtThePathLeavesAnEmptyStrip) {
+    folder.makeFolder("folder.mvs");
+    for (const std::string& path : {std::string(), folder.file("folder.mvs"), folder.file("missing.mvs")}) {
+        SCOPED_TRACE(path);
+        // A load before shows that everything is reset, not merely left alone.
+        LoadScript(folder.write("full.mvs", crlfLines({"[PtnDef]", "walk1.bmp", "[/PtnDef]", "[ScriptDef]", "0-9"})),
+                   data);
+        ASSERT_EQ(data.PatternCount, 1);
+        ASSERT_EQ(data.ScriptCount, 1);
+
+        notes.clear();
+        LoadScript(path, data, &notes);
+        EXPECT_EQ(data.PatternCount, 0);
+        EXPECT_EQ(data.ScriptCount, 0);
+        EXPECT_EQ(data.ImageList1.count(), 0);
+        EXPECT_EQ(data.ImageList1.width(), 64);
+        EXPECT_EQ(data.ImageList1.height(), 64);
+        EXPECT_TRUE(notes.empty());
+    }
+}
+
+struct MarkerCase {
+    const char* marker;
+    std::int32_t patterns;
+};
+
+class FrameMarker : public ScriptLoader, public ::testing::WithParamInterface<MarkerCase> {};
+
+// A marker is the whole line, exactly; leading blanks are skipped before every line.
+TEST_P(FrameMarker, IsComparedWhole) {
+    load(crlfLines({GetParam().marker, "walk1.bmp", "[/PtnDef]"}));
+    EXPECT_EQ(data.PatternCount, GetParam().patterns);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameMarker,
+                         ::testing::Values(MarkerCase{"[PtnDef]", 1}, MarkerCase{"   [PtnDef]", 1},
+                                           MarkerCase{"\t [PtnDef]", 1}, MarkerCase{"[PtnDef] ", 0},
+                                           MarkerCase{"[ptndef]", 0}, MarkerCase{"x[PtnDef]", 0}));
+
+TEST_F(ScriptLoader, EndMarkerWithTrailingBlankIsAFrameLine) {
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "[/PtnDef] ", "walk2.bmp", "[/PtnDef]", "[ScriptDef]", "0-5", "[/ScriptDef]"}));
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 5)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [/PtnDef] ")));
+}
+
+TEST_F(ScriptLoader, NoMarkersMeansNothingLoaded) {
+    load(crlfLines({"walk1.bmp", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
+    EXPECT_EQ(data.PatternCount, 0);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, "no [PtnDef] line"), IsNote(0, "no [ScriptDef] line")));
+}
+
+TEST_F(ScriptLoader, ScriptSectionBeforeFrameSectionIsNeverFound) {
+    load(crlfLines({"[ScriptDef]", "0-100", "[/ScriptDef]", "[PtnDef]", "walk1.bmp", "[/PtnDef]"}));
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, "no [ScriptDef] line")));
+}
+
+TEST_F(ScriptLoader, HundredFramesAtMost) {
+    std::string text = "[PtnDef]\r\n";
+    for (int i = 0; i < 101; ++i) text += "walk1.bmp\r\n";
+    text += crlfLines({"[/PtnDef]", "[ScriptDef]", "99-10", "100-10"});
+    load(text);
+    EXPECT_EQ(data.PatternCount, 100);
+    EXPECT_EQ(data.ImageList1.count(), 100);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(99, 10)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(101, "100 frames reached"),
+                                              IsNote(106, "step 100-10 names frame 100, but only 100 frames are loaded")));
+}
+
+TEST_F(ScriptLoader, FiveHundredStepsAtMost) {
+    std::string text = crlfLines({"[PtnDef]", "walk1.bmp", "walk2.bmp", "[/PtnDef]", "[ScriptDef]"});
+    for (int i = 1; i <= 501; ++i) text += std::to_string(i % 2) + "-" + std::to_string(i) + "\r\n";
+    load(text);
+    ASSERT_EQ(data.ScriptCount, 500);
+    EXPECT_THAT(data.Script[1], IsStep(1, 1));
+    EXPECT_THAT(data.Script[500], IsStep(0, 500));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(505, "500 steps reached")));
+}
+
+struct StripLimitCase {
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t patterns;
+    const char* note;
+};
+
+class StripLimit : public ScriptLoader, public ::testing::WithParamInterface<StripLimitCase> {};
+
+// Tiny frames scaled to a huge first frame would fill memory; the strip stops at 2^24 pixels.
+TEST_P(StripLimit, EndsTheFrameSection) {
+    const StripLimitCase& c = GetParam();
+    const std::vector<std::uint8_t> huge = testing::uniformRleBmpBytes(c.width, c.height, kRed);
+    folder.write("huge.bmp", std::string(huge.begin(), huge.end()));
+    load(crlfLines({"[PtnDef]", "huge.bmp", "walk1.bmp", "walk2.bmp", "walk3.bmp", "[/PtnDef]", "[ScriptDef]", "0-10"}));
+    EXPECT_EQ(data.PatternCount, c.patterns);
+    EXPECT_EQ(data.ImageList1.width(), c.width);
+    EXPECT_EQ(data.ImageList1.height(), c.height);
+    EXPECT_EQ(data.ScriptCount, 1);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(c.patterns + 1, c.note),
+                                              IsNote(0, "file ends inside the script section")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StripLimit,
+                         ::testing::Values(
+                             StripLimitCase{4096, 2049, 1, "frame memory limit reached: 1 frame of 4096 x 2049"},
+                             StripLimitCase{4096, 2048, 2, "frame memory limit reached: 2 frames of 4096 x 2048"},
+                             // The first frame alone may be larger: it is loaded, and no more.
+                             StripLimitCase{4097, 4096, 1, "frame memory limit reached: 1 frame of 4097 x 4096"}));
+
+TEST_F(ScriptLoader, ScriptMarkerInFrameSectionEndsIt) {
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [ScriptDef]"), IsNote(0, "no [ScriptDef] line")));
+
+    // A second script marker after it is found.
+    notes.clear();
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "[ScriptDef]", "0-100", "[ScriptDef]", "0-300"}));
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 300)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [ScriptDef]"),
+                                              IsNote(0, "file ends inside the script section")));
+}
+
+TEST_F(ScriptLoader, FullPathFrameLineNamesNoFile) {
+    for (const std::string& line : {folder.file("walk2.bmp"), std::string("C:\\walk2.bmp")}) {
+        SCOPED_TRACE(line);
+        notes.clear();
+        load(crlfLines({"[PtnDef]", "walk1.bmp", line, "walk3.bmp", "[/PtnDef]"}));
+        EXPECT_EQ(data.PatternCount, 1);
+        EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: " + line), IsNote(0, "no [ScriptDef] line")));
+    }
+}
+
+TEST_F(ScriptLoader, FolderIsNoFrameFile) {
+    folder.makeFolder("frames.bmp");
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "frames.bmp", "walk2.bmp"}));
+    EXPECT_EQ(data.PatternCount, 1);
+}
+
+TEST_F(ScriptLoader, FramesTakeTheFirstFramesSize) {
+    folder.writeBmp("big.bmp", quadrants(8, 8, kWhite, kRed, kGreen, kBlue));
+    folder.writeBmp("small.bmp", quadrants(2, 2, kWhite, kYellow, kBlue, kRed));
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "big.bmp", "small.bmp", "[/PtnDef]"}));
+    ASSERT_EQ(data.PatternCount, 3);
+    EXPECT_EQ(data.ImageList1.width(), 4);
+    EXPECT_EQ(data.ImageList1.height(), 4);
+
+    const Bitmap shrunk = drawnFrame(data, 1);
+    const Bitmap enlarged = drawnFrame(data, 2);
+    for (std::int32_t y = 0; y < 4; ++y) {
+        for (std::int32_t x = 0; x < 4; ++x) {
+            SCOPED_TRACE(::testing::Message() << "x " << x << " y " << y);
+            const bool right = x >= 2;
+            const bool bottom = y >= 2;
+            // The white top-left quadrant is each frame's colour key.
+            EXPECT_EQ(shrunk.pixel(x, y), bottom ? (right ? kBlue : kGreen) : (right ? kRed : kBackground));
+            EXPECT_EQ(enlarged.pixel(x, y), bottom ? (right ? kRed : kBlue) : (right ? kYellow : kBackground));
+        }
+    }
+}
+
+TEST_F(ScriptLoader, EachFrameHasItsOwnColourKey) {
+    RgbImage first = solidImage(2, 1, kRed);
+    first.set(1, 0, kBlue);
+    RgbImage second = solidImage(2, 1, kBlue);
+    second.set(1, 0, kRed);
+    folder.writeBmp("first.bmp", first);
+    folder.writeBmp("second.bmp", second, BmpHeader::Core12);
+    load(crlfLines({"[PtnDef]", "first.bmp", "second.bmp", "[/PtnDef]"}));
+    ASSERT_EQ(data.PatternCount, 2);
+    EXPECT_EQ(drawnFrame(data, 0).pixel(0, 0), kBackground);
+    EXPECT_EQ(drawnFrame(data, 0).pixel(1, 0), kBlue);
+    EXPECT_EQ(drawnFrame(data, 1).pixel(0, 0), kBackground);
+    EXPECT_EQ(drawnFrame(data, 1).pixel(1, 0), kRed);
+}
+
+TEST_F(ScriptLoader, CtrlZEndsTheFileMidLine) {
+    load("[PtnDef]\r\nwalk1.bmp\r\nwalk2.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n1-2\x1A" "00\r\n0-100\r\n");
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 100), IsStep(1, 2)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, "file ends inside the script section")));
+
+    notes.clear();
+    load("[PtnDef]\r\nwalk1.bmp\r\nwalk\x1A" "2.bmp\r\n");
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: walk"), IsNote(0, "no [ScriptDef] line")));
+}
+
+TEST_F(ScriptLoader, LineFeedsAloneMakeOneLongLine) {
+    load("[PtnDef]\nwalk1.bmp\n[/PtnDef]\n[ScriptDef]\n0-100\n[/ScriptDef]\n");
+    EXPECT_EQ(data.PatternCount, 0);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, "no [PtnDef] line"), IsNote(0, "no [ScriptDef] line")));
+}
+
+TEST_F(ScriptLoader, FramesInSubFoldersAndOtherLetterCase) {
+    folder.writeBmp("img/walk1.bmp", solidImage(3, 3, kRed));
+    folder.writeBmp("Art/Deep/Turn.Bmp", solidImage(3, 3, kBlue));
+    // As on Windows, a file name's trailing blanks and dots do not count.
+    load(crlfLines({"[PtnDef]", "img\\walk1.bmp", "IMG\\Walk1.BMP", "img/walk1.bmp", "art\\deep\\turn.bmp",
+                    "img\\walk1.bmp . ", "art\\deep\\turn2.bmp", "[/PtnDef]"}));
+    EXPECT_EQ(data.PatternCount, 5);
+    EXPECT_EQ(data.ImageList1.width(), 3);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(7, "frame file not found: art\\deep\\turn2.bmp"),
+                                              IsNote(0, "no [ScriptDef] line")));
+}
+
+struct FrameErrorCase {
+    const char* name;
+    std::string bytes;
+    const char* message;
+};
+
+class FrameError : public ScriptLoader, public ::testing::WithParamInterface<FrameErrorCase> {};
+
+std::string bmpText(const RgbImage& image) {
+    const std::vector<std::uint8_t> bytes = testing::bmpBytes(image);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An info header of the given size where only 12 and 40 (and the later 108, 124) exist.
+std::string withInfoHeaderSize(std::uint8_t size) {
+    std::string bytes = bmpText(solidImage(2, 2, kRed));
+    bytes[14] = static_cast<char>(size);
+    return bytes;
+}
+
+// Loading stops at the bad frame; the frames and steps before it stay.
+TEST_P(FrameError, StopsLoadingAndKeepsWhatCameBefore) {
+    folder.write("bad.bmp", GetParam().bytes);
+    try {
+        load(crlfLines({"[PtnDef]", "walk1.bmp", "walk2.bmp", "bad.bmp", "walk3.bmp", "[/PtnDef]", "[ScriptDef]", "0-1"}));
+        FAIL() << "no error raised";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), GetParam().message);
+    }
+    EXPECT_EQ(data.PatternCount, 2);
+    EXPECT_EQ(data.ImageList1.count(), 2);
+    EXPECT_EQ(data.ImageList1.width(), 4);
+    EXPECT_EQ(data.ScriptCount, 0);
+}
+
+std::vector<FrameErrorCase> frameErrorCases() {
+    std::vector<FrameErrorCase> cases{
+        {"Text", "just some text, no bitmap", texts::kInvalidBitmap},
+        {"WrongMagic", "MB" + bmpText(solidImage(2, 2, kRed)).substr(2), texts::kInvalidBitmap},
+        {"InfoHeader16", withInfoHeaderSize(16), texts::kInvalidBitmap},
+        {"InfoHeader64", withInfoHeaderSize(64), texts::kInvalidBitmap},
+        {"PixelsCutShort", bmpText(solidImage(4, 4, kRed)).substr(0, 60), texts::kStreamReadError},
+    };
+    const std::string full = bmpText(solidImage(2, 2, kRed));
+    for (std::size_t size = 1; size <= 13; ++size) {
+        cases.push_back({"", full.substr(0, size), texts::kStreamReadError});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameError, ::testing::ValuesIn(frameErrorCases()),
+                         [](const ::testing::TestParamInfo<FrameErrorCase>& info) {
+                             return info.param.name[0] != '\0' ? std::string(info.param.name)
+                                                                : "Bytes" + std::to_string(info.param.bytes.size());
+                         });
+
+struct FirstFrameSizeCase {
+    std::int32_t width;
+    std::int32_t height;
+    bool sizesTheStrip;
+};
+
+class FirstFrameSize : public ScriptLoader, public ::testing::WithParamInterface<FirstFrameSizeCase> {};
+
+TEST_P(FirstFrameSize, MustFitTheStrip) {
+    const FirstFrameSizeCase& c = GetParam();
+    folder.writeBmp("first.bmp", solidImage(c.width, c.height, kRed));
+    const std::string script = crlfLines({"[PtnDef]", "first.bmp", "walk1.bmp", "[/PtnDef]", "[ScriptDef]", "0-1"});
+    if (c.sizesTheStrip) {
+        load(script);
+        EXPECT_EQ(data.PatternCount, 2);
+        EXPECT_EQ(data.ImageList1.width(), c.width);
+        EXPECT_EQ(data.ImageList1.height(), c.height);
+        EXPECT_EQ(data.ScriptCount, 1);
+    } else {
+        try {
+            load(script);
+            FAIL() << "no error raised";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.message(), texts::kInvalidImageSize);
+        }
+        EXPECT_EQ(data.PatternCount, 0);
+        EXPECT_EQ(data.ImageList1.count(), 0);
+        EXPECT_EQ(data.ImageList1.width(), 64);
+        EXPECT_EQ(data.ImageList1.height(), 64);
+        EXPECT_EQ(data.ScriptCount, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FirstFrameSize,
+                         ::testing::Values(FirstFrameSizeCase{0, 3, false}, FirstFrameSizeCase{3, 0, false},
+                                           FirstFrameSizeCase{1, 32769, false}, FirstFrameSizeCase{1, 32768, true},
+                                           FirstFrameSizeCase{1, 1, true}));
+
+TEST_F(ScriptLoader, EmptyFrameFile) {
+    folder.write("empty.bmp", "");
+    // As the first frame it cannot size the strip.
+    EXPECT_THROW(load(crlfLines({"[PtnDef]", "empty.bmp", "walk1.bmp"})), Error);
+    EXPECT_EQ(data.PatternCount, 0);
+
+    // Later it has no pixels to put into the frame copy, which keeps the previous frame
+    // (here a scaled one) and its key: that image comes again, without an error.
+    notes.clear();
+    folder.writeBmp("big.bmp", quadrants(8, 8, kWhite, kRed, kGreen, kBlue));
+    load(crlfLines({"[PtnDef]", "walk1.bmp", "big.bmp", "empty.bmp", "walk2.bmp", "[/PtnDef]"}));
+    ASSERT_EQ(data.PatternCount, 4);
+    EXPECT_EQ(data.ImageList1.count(), 4);
+    EXPECT_EQ(drawnFrame(data, 2), drawnFrame(data, 1));
+    EXPECT_EQ(drawnFrame(data, 2).pixel(3, 0), kRed);
+    EXPECT_EQ(drawnFrame(data, 2).pixel(0, 0), kBackground);
+    EXPECT_EQ(drawnFrame(data, 3).pixel(3, 0), kGreen);
+}
+
+} // namespace
+} // namespace morravix

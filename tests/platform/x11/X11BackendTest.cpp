@@ -1,0 +1,416 @@
+// The X11 backend against a real X server (a private Xvfb per test): pixel layouts,
+// the snapshot, the single-instance test, and the saver window's event road.
+// GoogleTest first: Xlib's macros (None, Bool) would break it.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/x11/QtUi.h"
+#include "platform/x11/X11Application.h"
+#include "platform/x11/X11Display.h"
+#include "platform/x11/X11Pixels.h"
+#include "platform/x11/X11System.h"
+#include "tests/platform/x11/XvfbServer.h"
+
+namespace morravix::x11 {
+namespace {
+
+constexpr ColourMasks kRgb888{0xFF0000, 0x00FF00, 0x0000FF};
+constexpr ColourMasks kBgr888{0x0000FF, 0x00FF00, 0xFF0000};
+constexpr ColourMasks kRgb565{0xF800, 0x07E0, 0x001F};
+
+struct ValueCase {
+    ColourMasks masks;
+    unsigned long value;
+    Pixel pixel;
+};
+
+TEST(X11PixelsTest, ValuesOfEveryLayoutReadAsRgb) {
+    const ValueCase cases[] = {
+        {kRgb888, 0x123456, 0x123456}, {kBgr888, 0x563412, 0x123456}, {kRgb565, 0xF800, 0xFF0000},
+        {kRgb565, 0x07E0, 0x00FF00},   {kRgb565, 0x001F, 0x0000FF},   {kRgb565, 0x0000, 0x000000},
+        {kRgb565, 0x8410, 0x848284}, // half channels scale to the nearest 8-bit value
+    };
+    for (const ValueCase& c : cases) {
+        EXPECT_EQ(pixelFromValue(c.value, c.masks), c.pixel) << std::hex << c.value;
+    }
+}
+
+TEST(X11PixelsTest, PixelsBecomeValuesOfEveryLayout) {
+    const ValueCase cases[] = {
+        {kRgb888, 0x123456, 0x123456}, {kBgr888, 0x563412, 0x123456}, {kRgb565, 0xF800, 0xFF0000},
+        {kRgb565, 0x8410, 0x808080},   {kRgb565, 0xFFFF, 0xFFFFFF},
+    };
+    for (const ValueCase& c : cases) {
+        EXPECT_EQ(valueFromPixel(c.pixel, c.masks), c.value) << std::hex << c.pixel;
+    }
+}
+
+TEST(X11DisplayTest, WindowIdsAreDecimalOrHex) {
+    const std::pair<const char*, std::optional<Window>> cases[] = {
+        {"4194305", 4194305}, {"0x400001", 0x400001}, {"0X1f", 0x1F}, {"", std::nullopt},
+        {"0", std::nullopt},  {"0x", std::nullopt},   {" 12", std::nullopt}, {"12 ", std::nullopt},
+        {"-5", std::nullopt}, {"+5", std::nullopt},   {"1f", std::nullopt},  {"0x1g", std::nullopt},
+        {"4294967296", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(parseWindowId(text), expected) << '"' << text << '"';
+}
+
+// One of eight pure colours per 7 x 5 block: exact in every TrueColor depth.
+Pixel blockColour(int x, int y) {
+    const int index = (x / 7 + y / 5) % 8;
+    return ((index & 4) ? 0xFF0000u : 0u) | ((index & 2) ? 0x00FF00u : 0u) | ((index & 1) ? 0x0000FFu : 0u);
+}
+
+// An Xvfb screen, with or without MIT-SHM.
+struct ServerCase {
+    const char* geometry;
+    bool sharedMemory;
+};
+
+class X11ServerTest : public ::testing::TestWithParam<ServerCase> {
+protected:
+    void SetUp() override {
+        unsetenv("XSCREENSAVER_WINDOW");
+        server_ = std::make_unique<testing::XvfbServer>(GetParam().geometry, GetParam().sharedMemory);
+        ASSERT_TRUE(server_->running()) << "Xvfb did not start";
+        std::optional<X11Display> opened = X11Display::open();
+        ASSERT_TRUE(opened.has_value());
+        connection_ = std::make_unique<X11Display>(std::move(*opened));
+        // A second client stands for the rest of the desktop.
+        other_ = XOpenDisplay(nullptr);
+        ASSERT_NE(other_, nullptr);
+        system_ = std::make_unique<X11System>(connection_.get(), qt_, std::vector<std::string>{"morravix", "/s"});
+    }
+    void TearDown() override {
+        application_.reset();
+        system_.reset();
+        if (other_ != nullptr) XCloseDisplay(other_);
+        connection_.reset();
+        server_.reset();
+        unsetenv("XSCREENSAVER_WINDOW");
+    }
+
+    Window otherRoot() const { return DefaultRootWindow(other_); }
+    int depth() const { return DefaultDepth(other_, DefaultScreen(other_)); }
+    // The value of a pure colour in the server's layout, worked out by hand per depth.
+    unsigned long pureValue(Pixel colour) const {
+        if (depth() != 16) return colour;
+        return ((colour & 0xFF0000) ? 0xF800u : 0u) | ((colour & 0x00FF00) ? 0x07E0u : 0u) |
+               ((colour & 0x0000FF) ? 0x001Fu : 0u);
+    }
+
+    void paintRootWithBlocks() {
+        const int screen = DefaultScreen(other_);
+        const int width = DisplayWidth(other_, screen), height = DisplayHeight(other_, screen);
+        const Pixmap pixmap = XCreatePixmap(other_, otherRoot(), static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                            static_cast<unsigned>(depth()));
+        GC gc = XCreateGC(other_, pixmap, 0, nullptr);
+        for (int y = 0; y < height; y += 5) {
+            for (int x = 0; x < width; x += 7) {
+                XSetForeground(other_, gc, pureValue(blockColour(x, y)));
+                XFillRectangle(other_, pixmap, gc, x, y, 7, 5);
+            }
+        }
+        XSetWindowBackgroundPixmap(other_, otherRoot(), pixmap);
+        XClearWindow(other_, otherRoot());
+        XFreeGC(other_, gc);
+        XFreePixmap(other_, pixmap);
+        XSync(other_, False);
+    }
+
+    Window topLevel(const char* className, Window parent = 0) {
+        const Window window = XCreateSimpleWindow(other_, parent != 0 ? parent : otherRoot(), 30, 40, 100, 50, 0, 0, 0);
+        if (className != nullptr) {
+            char name[] = "test";
+            std::string klass = className;
+            XClassHint hint{name, klass.data()};
+            XSetClassHint(other_, window, &hint);
+        }
+        XSync(other_, False);
+        return window;
+    }
+
+    X11Application& application() {
+        if (!application_) application_ = std::make_unique<X11Application>(*system_, connection_.get(), qt_);
+        return *application_;
+    }
+
+    std::unique_ptr<testing::XvfbServer> server_;
+    std::unique_ptr<X11Display> connection_;
+    Display* other_ = nullptr;
+    QtUi qt_;
+    std::unique_ptr<X11System> system_;
+    std::unique_ptr<X11Application> application_;
+};
+
+TEST_P(X11ServerTest, SnapshotHoldsTheRootsPixels) {
+    paintRootWithBlocks();
+    const Bitmap snapshot = system_->snapshotScreen();
+    ASSERT_EQ(snapshot.width(), 320);
+    ASSERT_EQ(snapshot.height(), 200);
+    for (int y = 0; y < snapshot.height(); ++y) {
+        for (int x = 0; x < snapshot.width(); ++x) {
+            ASSERT_EQ(snapshot.pixel(x, y), blockColour(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST_P(X11ServerTest, SnapshotComesFromTheHostsScreenshotWhenItHasOne) {
+    paintRootWithBlocks();
+    const Window host = topLevel("XScreenSaver");
+    const Pixmap screenshot = XCreatePixmap(other_, host, 320, 200, static_cast<unsigned>(depth()));
+    GC gc = XCreateGC(other_, screenshot, 0, nullptr);
+    XSetForeground(other_, gc, pureValue(0x00FF00));
+    XFillRectangle(other_, screenshot, gc, 0, 0, 320, 200);
+    XFreeGC(other_, gc);
+    XChangeProperty(other_, host, XInternAtom(other_, "_SCREENSAVER_SCREENSHOT", False), XA_PIXMAP, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&screenshot), 1);
+    const Window bare = topLevel("XScreenSaver");
+
+    const std::pair<Window, bool> cases[] = {{host, true}, {bare, false}};
+    for (const auto& [window, fromScreenshot] : cases) {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", window);
+        setenv("XSCREENSAVER_WINDOW", id, 1);
+        const Bitmap snapshot = system_->snapshotScreen();
+        ASSERT_EQ(snapshot.width(), 320);
+        EXPECT_EQ(snapshot.pixel(0, 0), fromScreenshot ? 0x00FF00u : blockColour(0, 0));
+        EXPECT_EQ(snapshot.pixel(8, 0), fromScreenshot ? 0x00FF00u : blockColour(8, 0));
+        EXPECT_EQ(snapshot.pixel(319, 199), fromScreenshot ? 0x00FF00u : blockColour(319, 199));
+    }
+}
+
+TEST_P(X11ServerTest, OnlyATopLevelWindowOfTheSaverClassCounts) {
+    EXPECT_FALSE(system_->fullScreenSaverExists());
+    const Window host = topLevel("Host");
+    topLevel("TDesktopWindow", host); // a preview's window is a child
+    topLevel("TDesktopWindowX");
+    topLevel(nullptr);
+    EXPECT_FALSE(system_->fullScreenSaverExists());
+    const Window saver = topLevel("TDesktopWindow");
+    EXPECT_TRUE(system_->fullScreenSaverExists());
+    XDestroyWindow(other_, saver);
+    XSync(other_, False);
+    EXPECT_FALSE(system_->fullScreenSaverExists());
+}
+
+TEST_P(X11ServerTest, LinuxHasNoRegistryAndNoProviderLibraries) {
+    EXPECT_EQ(system_->readUserDword("Control Panel\\desktop", "ScreenSaveUsePassword").status, RegistryStatus::KeyMissing);
+    EXPECT_EQ(system_->loadLibrary("PASSWORD.CPL"), nullptr);
+    EXPECT_EQ(system_->systemDirectory(), "");
+}
+
+TEST_P(X11ServerTest, WindowRectOfForeignWindowsAndOfNone) {
+    const Window window = topLevel("Host");
+    XMapWindow(other_, window);
+    XSync(other_, False);
+    EXPECT_EQ(application().windowRect(window), (Rect{30, 40, 130, 90}));
+    // Ids that name no window answer zeros and leave the program running.
+    EXPECT_EQ(application().windowRect(0x7FFFFFF), Rect{});
+    application().showWindow(0x7FFFFFF, true);
+    EXPECT_EQ(application().windowRect(0), Rect{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, X11ServerTest,
+                         ::testing::Values(ServerCase{"320x200x24", true}, ServerCase{"320x200x16", true},
+                                           ServerCase{"320x200x24", false}));
+
+class X11PresenterTest : public ::testing::TestWithParam<ServerCase> {};
+
+// Pure colours and greys that every TrueColor depth holds exactly.
+Pixel exactColour(int x, int y) {
+    const Pixel colours[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x000000, 0xFFFF00, 0x00FFFF, 0xFF00FF};
+    return colours[(x * 3 + y * 5) % 8];
+}
+
+TEST_P(X11PresenterTest, PutsEveryPixelWhereItBelongs) {
+    testing::XvfbServer server(GetParam().geometry, GetParam().sharedMemory);
+    ASSERT_TRUE(server.running());
+    std::optional<X11Display> connection = X11Display::open();
+    ASSERT_TRUE(connection.has_value());
+    Display* display = connection->display();
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, connection->root(), 0, 0, 120, 90, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    {
+        X11Presenter presenter(*connection, DefaultVisual(display, screen), DefaultDepth(display, screen));
+        EXPECT_EQ(presenter.usesSharedMemory(), GetParam().sharedMemory);
+        // Sizes around one pass's worth of segments, and one put after the segments were reused.
+        const std::pair<int, int> sizes[] = {{37, 23}, {1, 1}, {100, 80}, {37, 23}};
+        int offset = 0;
+        for (const auto& [width, height] : sizes) {
+            Bitmap bitmap(width, height);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, exactColour(x + offset, y));
+            presenter.put(window, gc, 10, 5, bitmap);
+            presenter.settle();
+            XImage* image = XGetImage(display, window, 10, 5, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                      AllPlanes, ZPixmap);
+            ASSERT_NE(image, nullptr);
+            Bitmap shown(width, height);
+            copyImageToBitmap(*image, ColourMasks::of(DefaultVisual(display, screen)), shown);
+            XDestroyImage(image);
+            EXPECT_EQ(shown, bitmap) << width << "x" << height;
+            ++offset;
+        }
+        // More puts in one pass than there are segments: the presenter waits, nothing is lost.
+        for (int i = 0; i < 100; ++i) {
+            presenter.put(window, gc, i % 10 * 12, i / 10 * 9, Bitmap(12, 9, exactColour(i, 0)));
+        }
+        presenter.settle();
+        XImage* image = XGetImage(display, window, 0, 0, 120, 90, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        Bitmap shown(120, 90);
+        copyImageToBitmap(*image, ColourMasks::of(DefaultVisual(display, screen)), shown);
+        XDestroyImage(image);
+        for (int i = 0; i < 100; ++i) {
+            EXPECT_EQ(shown.pixel(i % 10 * 12 + 6, i / 10 * 9 + 4), exactColour(i, 0)) << "put " << i;
+        }
+    }
+    XFreeGC(display, gc);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, X11PresenterTest,
+                         ::testing::Values(ServerCase{"320x200x24", true}, ServerCase{"320x200x24", false},
+                                           ServerCase{"320x200x16", true}));
+
+// Records the saver window's events; ends the saver on a key, as the saver does.
+class RecordingSaver final : public SaverFormEvents {
+public:
+    explicit RecordingSaver(Application& application, NativeHandle parent = 0) : application_(application), parent_(parent) {}
+    std::vector<std::string> calls;
+    SaverForm* form = nullptr;
+
+    void SetCreationParams(CreationParams& params) override {
+        calls.push_back("SetCreationParams");
+        if (parent_ != 0) {
+            params.style = (params.style & ~kWsPopup) | kWsChild;
+            params.parent = parent_;
+        }
+    }
+    void FormCreate(SaverForm& made) override {
+        form = &made;
+        calls.push_back("FormCreate");
+        application_.system().showCursor(false);
+    }
+    void FormPaint(Canvas& canvas) override {
+        if (calls.back() != "FormPaint") calls.push_back("FormPaint");
+        canvas.fillRect({0, 0, 10, 10}, 0xFF0000);
+    }
+    void FormKeyDown() override {
+        calls.push_back("FormKeyDown");
+        form->close();
+    }
+    void FormMouseMove() override { calls.push_back("FormMouseMove"); }
+    void FormClick() override { calls.push_back("FormClick"); }
+    void FormCloseQuery(bool& canClose) override {
+        calls.push_back("FormCloseQuery");
+        canClose = true;
+    }
+    bool HandleSysCommand(std::uint32_t) override { return false; }
+    void FormDestroy() override {
+        calls.push_back("FormDestroy");
+        application_.system().showCursor(true);
+    }
+
+private:
+    Application& application_;
+    NativeHandle parent_;
+};
+
+class X11SaverWindowTest : public X11ServerTest {
+protected:
+    // Runs the loop; `poke` runs from the idle handler once the window shows.
+    void runSaver(RecordingSaver& saver, const std::function<void(Window)>& poke) {
+        SaverForm& form = application().createSaverForm(saver);
+        bool poked = false;
+        int idleCalls = 0;
+        application().setIdleHandler([&](IdleCall& call) {
+            call.done = false;
+            call.wakeAfterMs = 20;
+            // Give up rather than hang if the event never arrives.
+            if (++idleCalls > 500) application().terminate();
+            if (!poked) {
+                poked = true;
+                poke(static_cast<Window>(form.handle()));
+            }
+        });
+        application().run();
+    }
+    void sendKey(Window window) {
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.window = window;
+        event.xkey.display = other_;
+        XSendEvent(other_, window, True, KeyPressMask, &event);
+        XSync(other_, False);
+    }
+};
+
+TEST_P(X11SaverWindowTest, AKeyClosesAndDestructionRestoresTheCursor) {
+    RecordingSaver saver(application());
+    Window shown = 0;
+    runSaver(saver, [&](Window window) {
+        shown = window;
+        EXPECT_TRUE(system_->fullScreenSaverExists());
+        EXPECT_EQ(system_->cursorCount(), -1);
+        sendKey(window);
+    });
+    const std::vector<std::string> expected{"SetCreationParams", "FormCreate", "FormPaint", "FormKeyDown",
+                                            "FormCloseQuery",    "FormDestroy"};
+    EXPECT_EQ(saver.calls, expected);
+    EXPECT_EQ(system_->cursorCount(), 0);
+    EXPECT_NE(shown, 0u);
+    EXPECT_FALSE(system_->fullScreenSaverExists());
+}
+
+TEST_P(X11SaverWindowTest, TerminationSignalEndsThroughDestruction) {
+    RecordingSaver saver(application());
+    runSaver(saver, [](Window) { std::raise(SIGTERM); });
+    ASSERT_FALSE(saver.calls.empty());
+    EXPECT_EQ(saver.calls.back(), "FormDestroy");
+    EXPECT_EQ(std::count(saver.calls.begin(), saver.calls.end(), "FormCloseQuery"), 0);
+}
+
+TEST_P(X11SaverWindowTest, PreviewFillsItsHostAndEndsWithIt) {
+    const Window host = topLevel("Host");
+    XMapWindow(other_, host);
+    XSync(other_, False);
+    RecordingSaver saver(application(), host);
+    Size shownSize;
+    runSaver(saver, [&](Window window) {
+        shownSize = saver.form->clientSize();
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        XQueryTree(other_, window, &root, &parent, &children, &count);
+        if (children != nullptr) XFree(children);
+        EXPECT_EQ(parent, host);
+        EXPECT_FALSE(system_->fullScreenSaverExists());
+        XDestroyWindow(other_, host);
+        XSync(other_, False);
+    });
+    EXPECT_EQ(shownSize, (Size{100, 50}));
+    ASSERT_FALSE(saver.calls.empty());
+    EXPECT_EQ(saver.calls.back(), "FormDestroy");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, X11SaverWindowTest, ::testing::Values(ServerCase{"320x200x24", true}));
+
+} // namespace
+} // namespace morravix::x11
