@@ -36,8 +36,9 @@ morravix_ensure_packages() {
   morravix_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# Parallel jobs for builds and tests: MORRAVIX_JOBS, else one per core.
 morravix_jobs() {
-  nproc 2>/dev/null || echo 2
+  echo "${MORRAVIX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
 # Configures (once) and builds a preset.
