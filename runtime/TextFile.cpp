@@ -2,9 +2,8 @@
 
 #include <cerrno>
 
-#include <sys/stat.h>
-
 #include "runtime/Errors.h"
+#include "runtime/native/NativeFiles.h"
 
 #ifdef _WIN32
 #include <stdlib.h> // _doserrno
@@ -57,11 +56,6 @@ void resetErrors() {
 #endif
 }
 
-bool isFolder(std::FILE* file) {
-    struct stat info {};
-    return ::fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 } // namespace
 
 TextFile::~TextFile() {
@@ -74,7 +68,7 @@ void TextFile::open(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) throw IoError(ioCodeFromErrno(errno));
     // Linux opens a folder for reading; the system the codes come from refuses it.
-    if (isFolder(file)) {
+    if (native::isOpenFolder(file)) {
         std::fclose(file);
         throw IoError(5);
     }

@@ -2,6 +2,7 @@
 // operating system decides.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace morravix::native {
 // failure (a full disk) never leaves a truncated file; when the folder refuses a new file
 // but the file itself is writable, it is rewritten in place. False when the system refuses.
 bool replaceFileContents(const std::string& path, std::string_view bytes);
+
+// True when the open file is a folder (which some C libraries open for reading).
+bool isOpenFolder(std::FILE* file);
 
 // The line end of new text files: CRLF on Windows, LF elsewhere.
 std::string_view lineEnd();

@@ -1,0 +1,2 @@
+// The runtime's own headers are fine.
+#include "runtime/Bitmap.h"
