@@ -1,6 +1,9 @@
 // The operating system's services in memory: a virtual clock, a screen bitmap, a registry,
 // fake libraries. Every call is recorded so a test can assert on it.
 // Leaves out everything real: no window system, no files beyond what the caller reads itself.
+// This backend is the template for a new port: implement what it implements (System here,
+// Application and the forms in HeadlessApplication.h, dialogs in HeadlessDialog.h) over the
+// new system's calls, in a folder of its own beside this one, with an entry in app/.
 #pragma once
 
 #include <cstdint>
