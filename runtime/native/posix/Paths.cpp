@@ -119,11 +119,6 @@ bool replaceFileContents(const std::string& path, std::string_view bytes) {
     return false;
 }
 
-bool isOpenFolder(std::FILE* file) {
-    struct stat info {};
-    return ::fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 } // namespace native
 
 } // namespace morravix

@@ -4,7 +4,6 @@
 #include "runtime/native/NativeFiles.h"
 
 #include <windows.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <string>
@@ -119,11 +118,6 @@ bool replaceFileContents(const std::string& path, std::string_view bytes) {
     if (ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
     DeleteFileA(temporary.c_str());
     return false;
-}
-
-bool isOpenFolder(std::FILE* file) {
-    struct stat info {};
-    return ::fstat(fileno(file), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 } // namespace native
