@@ -223,7 +223,7 @@ TEST_F(QtDialogTest, OutOfRangeSettingsShowBoundedAndAreWrittenBackBounded) {
     EXPECT_EQ(written.DspMode, -1);
     EXPECT_FALSE(written.StopOnKey);
     EXPECT_TRUE(written.StopOnMouseClick);
-    EXPECT_EQ(written.Script, "/typed/by hand.mvs");
+    EXPECT_EQ(written.scriptPath, "/typed/by hand.mvs");
 }
 
 TEST_F(QtDialogTest, OkWithNoStopConditionTicksTheKeyAndStaysOpen) {
