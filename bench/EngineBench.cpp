@@ -4,7 +4,7 @@
 
 #include "bench/BenchRatio.h"
 #include "engine/Engine.h"
-#include "platform/headless/BitmapCanvas.h"
+#include "platform/headless/HeadlessSaverForm.h"
 #include "platform/headless/HeadlessSystem.h"
 
 namespace {
@@ -28,7 +28,7 @@ public:
 
 private:
     Bitmap client_;
-    headless::BitmapCanvas canvas_{client_};
+    headless::HeadlessCanvas canvas_{client_};
 };
 
 Bitmap texturedDesktop() {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "platform/headless/BitmapCanvas.h"
+#include "platform/headless/HeadlessSaverForm.h"
 #include "platform/headless/HeadlessSystem.h"
 
 namespace morravix::longrun {
@@ -39,7 +39,7 @@ public:
 
 private:
     Bitmap client_;
-    headless::BitmapCanvas canvas_{client_};
+    headless::HeadlessCanvas canvas_{client_};
 };
 
 class Scene {
