@@ -43,15 +43,9 @@ void TDesktopWindow::FormCreate(SaverForm& form) {
     // The show state is the backend's: it shows the window maximized when the loop starts.
     if (context_.PreviewParent == 0) system_.showCursor(false);
 
-    const SaverSettings settings = settings_();
-    state_.Speed = settings.Speed;
-    state_.MorravixCnt = settings.MorravixCnt;
-    state_.DspMode = settings.DspMode;
-    state_.StopOnKey = settings.StopOnKey;
-    state_.StopOnMouseMove = settings.StopOnMouseMove;
-    state_.StopOnMouseClick = settings.StopOnMouseClick;
+    state_.settings = settings_();
 
-    LoadScript(settings.Script, state_.script);
+    LoadScript(state_.settings.scriptPath, state_.script);
 
     // Still at the design size and with the generator unseeded: the first figure's place
     // is the same in every run.
@@ -67,20 +61,20 @@ void TDesktopWindow::FormPaint(Canvas& canvas) { morravix::FormPaint(state_, can
 void TDesktopWindow::askToClose() { form_->close(); }
 
 void TDesktopWindow::FormKeyDown() {
-    if (state_.StopOnKey) askToClose();
+    if (state_.settings.StopOnKey) askToClose();
 }
 
 void TDesktopWindow::FormMouseMove() {
     const std::int32_t count = state_.MouseMoveCount;
     if (count >= kMouseMoveTolerance) {
-        if (state_.StopOnMouseMove) askToClose();
+        if (state_.settings.StopOnMouseMove) askToClose();
     } else {
         state_.MouseMoveCount = count + 1;
     }
 }
 
 void TDesktopWindow::FormClick() {
-    if (state_.StopOnMouseClick) askToClose();
+    if (state_.settings.StopOnMouseClick) askToClose();
 }
 
 void TDesktopWindow::FormCloseQuery(bool& canClose) {

@@ -1,10 +1,73 @@
 #include "MvSet/TMorravixPramSet.h"
 
 #include <optional>
+#include <tuple>
 
 #include "AboutDlg/TAboutBox.h"
 
 namespace morravix {
+
+namespace {
+
+using P = TMorravixPramSet;
+
+// The control that shows each setting.
+template <class Value>
+struct SettingControl {
+    Value SaverSettings::*member;
+    std::string_view control;
+};
+
+constexpr std::tuple kSettingControls{
+    SettingControl<std::int32_t>{&SaverSettings::Speed, P::kSpeedSB},
+    SettingControl<std::int32_t>{&SaverSettings::MorravixCnt, P::kMorravixCntSB},
+    SettingControl<std::int32_t>{&SaverSettings::DspMode, P::kDspModeRG},
+    SettingControl<bool>{&SaverSettings::StopOnKey, P::kStopOnKeyCbx},
+    SettingControl<bool>{&SaverSettings::StopOnMouseMove, P::kStopOnMouseMoveCbx},
+    SettingControl<bool>{&SaverSettings::StopOnMouseClick, P::kStopOnMouseClickCbx},
+    SettingControl<std::string>{&SaverSettings::scriptPath, P::kScriptFileEd},
+};
+
+static_assert(std::tuple_size_v<decltype(kSettingControls)> == std::tuple_size_v<decltype(kSettingsTable)>,
+              "every setting has its control");
+
+template <class Value>
+std::string_view controlOf(Value SaverSettings::*member) {
+    std::string_view found;
+    forEntryOf(kSettingControls, member, [&](const auto& bound) { found = bound.control; });
+    return found;
+}
+
+// A number is a scroll position, or the radio group's index.
+bool isRadioGroup(std::string_view control) {
+    return findControl(MorravixPramSetLayout(), control)->kind == ControlKind::RadioGroup;
+}
+
+void show(DialogForm& form, std::string_view control, std::int32_t number) {
+    if (isRadioGroup(control)) {
+        form.setRadioIndex(control, number);
+    } else {
+        form.setScrollPosition(control, number);
+    }
+}
+void show(DialogForm& form, std::string_view control, bool flag) {
+    form.setChecked(control, flag);
+}
+void show(DialogForm& form, std::string_view control, const std::string& text) {
+    form.setText(control, text);
+}
+
+void take(const DialogForm& form, std::string_view control, std::int32_t& number) {
+    number = isRadioGroup(control) ? form.radioIndex(control) : form.scrollPosition(control);
+}
+void take(const DialogForm& form, std::string_view control, bool& flag) {
+    flag = form.checked(control);
+}
+void take(const DialogForm& form, std::string_view control, std::string& text) {
+    text = form.text(control);
+}
+
+} // namespace
 
 TMorravixPramSet::TMorravixPramSet(Application& app, std::string settingsFile)
     : app_(app), settingsFile_(std::move(settingsFile)) {}
@@ -13,13 +76,7 @@ void TMorravixPramSet::FormCreate(DialogForm& form) {
     form_ = &form;
     const SaverSettings settings = ReadSettings(settingsFile_);
     // The controls hold the values to their ranges.
-    form.setScrollPosition(kSpeedSB, settings.Speed);
-    form.setScrollPosition(kMorravixCntSB, settings.MorravixCnt);
-    form.setRadioIndex(kDspModeRG, settings.DspMode);
-    form.setChecked(kStopOnKeyCbx, settings.StopOnKey);
-    form.setChecked(kStopOnMouseMoveCbx, settings.StopOnMouseMove);
-    form.setChecked(kStopOnMouseClickCbx, settings.StopOnMouseClick);
-    form.setText(kScriptFileEd, settings.Script);
+    forEachSetting([&](const auto& setting) { show(form, controlOf(setting.member), settings.*setting.member); });
     openDialogFileName_ = form.text(kScriptFileEd);
 }
 
@@ -32,13 +89,7 @@ void TMorravixPramSet::ButtonClick(std::string_view control) {
 
 SaverSettings TMorravixPramSet::fromControls() const {
     SaverSettings settings;
-    settings.Speed = form_->scrollPosition(kSpeedSB);
-    settings.MorravixCnt = form_->scrollPosition(kMorravixCntSB);
-    settings.DspMode = form_->radioIndex(kDspModeRG);
-    settings.StopOnKey = form_->checked(kStopOnKeyCbx);
-    settings.StopOnMouseMove = form_->checked(kStopOnMouseMoveCbx);
-    settings.StopOnMouseClick = form_->checked(kStopOnMouseClickCbx);
-    settings.Script = form_->text(kScriptFileEd);
+    forEachSetting([&](const auto& setting) { take(*form_, controlOf(setting.member), settings.*setting.member); });
     return settings;
 }
 

@@ -1,4 +1,5 @@
-// The entry of the Linux saver: the X11 System and Application, then the portable program.
+// The entry of the Linux saver: the X11 System and Application, then the portable program,
+// which reports its own errors and answers the exit code.
 #include <cstdlib>
 #include <iostream>
 #include <optional>
@@ -25,11 +26,5 @@ int main(int argc, char** argv) {
     x11::QtUi qt;
     x11::X11System system(&*connection, qt, std::vector<std::string>(argv, argv + argc));
     x11::X11Application application(system, &*connection, qt);
-    try {
-        return MorravixMain(application, system);
-    } catch (const Error& error) {
-        // An error outside every event handler: reported, and the program ends with 1.
-        application.showError(error);
-        return 1;
-    }
+    return MorravixMain(application, system);
 }

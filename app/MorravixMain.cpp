@@ -53,9 +53,9 @@ bool setUpPreview(Application& app, System& system, const std::string& handleTex
     SaverForm& form = app.createSaverForm(window);
     form.setBounds(0, 0, run.context.PreviewRect.width(), run.context.PreviewRect.height());
     // In preview nothing the user does ends the saver; the settings file keeps its flags.
-    window.state().StopOnKey = false;
-    window.state().StopOnMouseMove = false;
-    window.state().StopOnMouseClick = false;
+    window.state().settings.StopOnKey = false;
+    window.state().settings.StopOnMouseMove = false;
+    window.state().settings.StopOnMouseClick = false;
     return true;
 }
 

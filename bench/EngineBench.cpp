@@ -4,7 +4,7 @@
 
 #include "bench/BenchRatio.h"
 #include "engine/Engine.h"
-#include "platform/headless/BitmapCanvas.h"
+#include "platform/headless/HeadlessSaverForm.h"
 #include "platform/headless/HeadlessSystem.h"
 
 namespace {
@@ -28,7 +28,7 @@ public:
 
 private:
     Bitmap client_;
-    headless::BitmapCanvas canvas_{client_};
+    headless::HeadlessCanvas canvas_{client_};
 };
 
 Bitmap texturedDesktop() {
@@ -65,7 +65,7 @@ void placeFigures(SaverState& state, std::int32_t count) {
         sprite.Step = 1 + i % 4;
     }
     state.SpriteCount = count;
-    state.MorravixCnt = count;
+    state.settings.MorravixCnt = count;
 }
 
 struct Scene {
@@ -75,7 +75,7 @@ struct Scene {
 
     Scene(std::int32_t figures, std::int32_t dspMode) {
         state.DesktopImage = texturedDesktop();
-        state.DspMode = dspMode;
+        state.settings.DspMode = dspMode;
         giveFigureFrames(state);
         placeFigures(state, figures);
     }

@@ -5,9 +5,10 @@
 # Windows: morravix.scr and the tools at the top of the zip (cpack -G ZIP), samples/ beside.
 
 function(morravix_install_rules)
-  set(programs "")
-  # morravix is the Linux saver, morravix-scr the Windows one (morravix.scr).
-  foreach(target IN ITEMS morravix morravix-scr morravix-check morravix-render)
+  # The tools are always built; morravix is the Linux saver (with MORRAVIX_X11),
+  # morravix-scr the Windows one (morravix.scr).
+  set(programs morravix-check morravix-render)
+  foreach(target IN ITEMS morravix morravix-scr)
     if(TARGET ${target})
       list(APPEND programs ${target})
     endif()
@@ -18,9 +19,7 @@ function(morravix_install_rules)
                    PATTERN "src" EXCLUDE PATTERN "desktop" EXCLUDE)
 
   if(WIN32)
-    if(programs)
-      install(TARGETS ${programs} RUNTIME DESTINATION .)
-    endif()
+    install(TARGETS ${programs} RUNTIME DESTINATION .)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION samples ${sample_files})
 
     set(CPACK_GENERATOR ZIP)
@@ -36,9 +35,7 @@ function(morravix_install_rules)
     include(CPack)
   else()
     include(GNUInstallDirs)
-    if(programs)
-      install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    endif()
+    install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/morravix/samples ${sample_files})
     install(FILES ${PROJECT_SOURCE_DIR}/app/xscreensaver/morravix.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/morravix/xscreensaver)
   endif()

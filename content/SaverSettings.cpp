@@ -9,17 +9,35 @@
 
 namespace morravix {
 
+namespace {
+
+std::int32_t readValue(const IniFile& ini, const Setting<std::int32_t>& setting) {
+    return ini.readInteger(kSettingsSection, setting.key, setting.fallback);
+}
+bool readValue(const IniFile& ini, const Setting<bool>& setting) {
+    return ini.readBool(kSettingsSection, setting.key, setting.fallback);
+}
+std::string readValue(const IniFile& ini, const Setting<std::string>& setting) {
+    return ini.readString(kSettingsSection, setting.key, setting.fallback);
+}
+
+void writeValue(const IniFile& ini, const char* key, std::int32_t value) {
+    ini.writeInteger(kSettingsSection, key, value);
+}
+void writeValue(const IniFile& ini, const char* key, bool value) {
+    ini.writeBool(kSettingsSection, key, value);
+}
+void writeValue(const IniFile& ini, const char* key, const std::string& value) {
+    ini.writeString(kSettingsSection, key, value);
+}
+
+} // namespace
+
 SaverSettings ReadSettings(const std::string& settingsFile) {
     const IniFile ini(settingsFile);
-    SaverSettings s;
-    s.Speed = ini.readInteger(kSettingsSection, "Speed", 10);
-    s.MorravixCnt = ini.readInteger(kSettingsSection, "MorravixCnt", 5);
-    s.DspMode = ini.readInteger(kSettingsSection, "DspMode", 0);
-    s.StopOnKey = ini.readBool(kSettingsSection, "StopOnKey", true);
-    s.StopOnMouseMove = ini.readBool(kSettingsSection, "StopOnMouseMove", true);
-    s.StopOnMouseClick = ini.readBool(kSettingsSection, "StopOnMouseClick", true);
-    s.Script = ini.readString(kSettingsSection, "Script", "");
-    return s;
+    SaverSettings settings;
+    forEachSetting([&](const auto& setting) { settings.*setting.member = readValue(ini, setting); });
+    return settings;
 }
 
 void WriteSettings(const std::string& settingsFile, const SaverSettings& settings) {
@@ -30,13 +48,7 @@ void WriteSettings(const std::string& settingsFile, const SaverSettings& setting
     std::filesystem::create_directories(std::filesystem::path(settingsFile).parent_path(), ignored);
 #endif
     const IniFile ini(settingsFile);
-    ini.writeInteger(kSettingsSection, "Speed", settings.Speed);
-    ini.writeInteger(kSettingsSection, "MorravixCnt", settings.MorravixCnt);
-    ini.writeInteger(kSettingsSection, "DspMode", settings.DspMode);
-    ini.writeBool(kSettingsSection, "StopOnKey", settings.StopOnKey);
-    ini.writeBool(kSettingsSection, "StopOnMouseMove", settings.StopOnMouseMove);
-    ini.writeBool(kSettingsSection, "StopOnMouseClick", settings.StopOnMouseClick);
-    ini.writeString(kSettingsSection, "Script", settings.Script);
+    forEachSetting([&](const auto& setting) { writeValue(ini, setting.key, settings.*setting.member); });
 }
 
 std::string SettingsFilePath(const std::string& executablePath) {

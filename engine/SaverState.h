@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "content/SaverSettings.h"
 #include "content/Script.h"
 #include "engine/Diagonal.h"
 #include "engine/SpotShape.h"
@@ -20,12 +21,8 @@ struct SaverState {
     FixedTable<Sprite, kMaxSprites> Sprites;
     std::int32_t SpriteCount = 0;
     Bitmap DesktopImage;
-    std::int32_t DspMode = 0;
-    std::int32_t Speed = 0;
-    std::int32_t MorravixCnt = 0;
-    bool StopOnKey = false;
-    bool StopOnMouseMove = false;
-    bool StopOnMouseClick = false;
+    // As read when the window was made; the saver acts on all but the script's path.
+    SaverSettings settings;
     std::int32_t MouseMoveCount = 0;
 
     // The clock value of the last tick.

@@ -33,7 +33,7 @@ const FrameDiagonal& FrameDiagonal::of(const ImageList& frames) {
 
 void SpawnSprite(SaverState& state, EngineIo io) {
     // The table has room for kMaxSprites, whatever the settings file asks for.
-    if (state.SpriteCount >= std::min(state.MorravixCnt, kMaxSprites)) return;
+    if (state.SpriteCount >= std::min(state.settings.MorravixCnt, kMaxSprites)) return;
     const FrameDiagonal& diagonal = state.diagonal.of(state.script.ImageList1);
     const Size client = io.window.clientSize();
     if (static_cast<Extended>(client.height) < diagonal.root) return;

@@ -84,7 +84,7 @@ void DrawSprite(SaverState& state, std::int32_t index, EngineIo io) {
     const ImageList& frames = script.ImageList1;
     Bitmap& b = state.scratch;
 
-    if (state.DspMode == 0) {
+    if (state.settings.DspMode == 0) {
         const std::int32_t side = diagonal.rounded + 4;
         state.spot.prepare(diagonal.rounded);
         combineSpot(b, state.spot, state.DesktopImage, x, y);
@@ -103,21 +103,21 @@ void AppIdle(SaverState& state, EngineIo io, IdleCall& call) {
     const std::uint32_t now = io.system.clockMs();
     // The 32-bit two's-complement difference, so a clock that jumped back ticks too.
     auto sinceLastTick = static_cast<std::int32_t>(now - state.LastTickTime);
-    if (std::llabs(std::int64_t{sinceLastTick}) > state.Speed) {
+    if (std::llabs(std::int64_t{sinceLastTick}) > state.settings.Speed) {
         state.LastTickTime = now;
         sinceLastTick = 0;
         for (std::int32_t i = 1; i <= state.SpriteCount; ++i) DrawSprite(state, i, io);
-        if (state.SpriteCount < state.MorravixCnt) SpawnSprite(state, io);
+        if (state.SpriteCount < state.settings.MorravixCnt) SpawnSprite(state, io);
     }
     call.done = false;
     // The next tick is due when the difference first exceeds Speed going forward, that is
     // Speed + 1 - difference ms from now; a negative Speed ticks at every idle call.
-    const std::int64_t untilDue = std::int64_t{state.Speed} + 1 - sinceLastTick;
+    const std::int64_t untilDue = std::int64_t{state.settings.Speed} + 1 - sinceLastTick;
     call.wakeAfterMs = untilDue > 0 ? static_cast<std::uint32_t>(untilDue) : 0u;
 }
 
 void FormPaint(const SaverState& state, Canvas& canvas, Size clientSize) {
-    if (state.DspMode == 0) {
+    if (state.settings.DspMode == 0) {
         canvas.fillRect({0, 0, clientSize.width, clientSize.height}, kBlack);
     } else {
         canvas.drawBitmap(0, 0, state.DesktopImage);

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/Engine.h"
-#include "platform/headless/BitmapCanvas.h"
+#include "platform/headless/HeadlessSaverForm.h"
 #include "platform/headless/HeadlessSystem.h"
 
 namespace morravix::longrun {
@@ -39,16 +39,16 @@ public:
 
 private:
     Bitmap client_;
-    headless::BitmapCanvas canvas_{client_};
+    headless::HeadlessCanvas canvas_{client_};
 };
 
 class Scene {
 public:
     explicit Scene(const Settings& settings) : stepMs_(settings.stepMs) {
         system_.setClock(settings.startClock);
-        state_.DspMode = settings.dspMode;
-        state_.Speed = kSpeed;
-        state_.MorravixCnt = kFigures;
+        state_.settings.DspMode = settings.dspMode;
+        state_.settings.Speed = kSpeed;
+        state_.settings.MorravixCnt = kFigures;
         state_.DesktopImage = Bitmap(kScreenWidth, kScreenHeight);
         for (std::int32_t y = 0; y < kScreenHeight; ++y) {
             Pixel* row = state_.DesktopImage.row(y);

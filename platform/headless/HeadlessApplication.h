@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "platform/Application.h"
-#include "platform/headless/BitmapCanvas.h"
+#include "platform/headless/HeadlessSaverForm.h"
 #include "platform/headless/HeadlessSystem.h"
 
 namespace morravix::headless {
 
-class HeadlessApplication;
 class HeadlessDialogForm;
 
 enum class MouseButton { Left, Right, Middle };
@@ -42,41 +41,6 @@ struct InputEvent {
 };
 
 inline constexpr std::uint32_t kScClose = 0xF060;
-
-// The saver window: hidden at the design size until shown; its client area is a Bitmap.
-class HeadlessSaverForm final : public SaverForm {
-public:
-    HeadlessSaverForm(HeadlessApplication& application, SaverFormEvents& events, NativeHandle handle,
-                      const CreationParams& params);
-
-    NativeHandle handle() const override { return handle_; }
-    Size clientSize() const override { return {client_.width(), client_.height()}; }
-    Canvas& canvas() override { return canvas_; }
-    void setBounds(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) override;
-    void close() override;
-
-    // Runs the close query; true when it granted.
-    bool queryClose();
-    SaverFormEvents& events() { return events_; }
-    const CreationParams& creationParams() const { return params_; }
-    bool isChild() const { return (params_.style & kWsChild) != 0; }
-    Rect bounds() const { return bounds_; }
-    bool visible() const { return visible_; }
-    void setVisible(bool visible) { visible_ = visible; }
-    // What the window shows.
-    const Bitmap& client() const { return client_; }
-    Bitmap& client() { return client_; }
-
-private:
-    HeadlessApplication& application_;
-    SaverFormEvents& events_;
-    NativeHandle handle_;
-    CreationParams params_;
-    Rect bounds_;
-    bool visible_ = false;
-    Bitmap client_;
-    BitmapCanvas canvas_{client_};
-};
 
 class HeadlessApplication : public Application {
 public:

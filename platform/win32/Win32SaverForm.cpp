@@ -37,7 +37,7 @@ void registerSaverClass(HINSTANCE instance, WNDPROC procedure) {
 } // namespace
 
 template <typename Draw>
-void WindowCanvas::withContext(Draw draw) {
+void Win32Canvas::withContext(Draw draw) {
     if (paintContext_) {
         draw(paintContext_);
         return;
@@ -49,7 +49,7 @@ void WindowCanvas::withContext(Draw draw) {
     ReleaseDC(window_, context);
 }
 
-void WindowCanvas::fillRect(const Rect& rect, Pixel colour) {
+void Win32Canvas::fillRect(const Rect& rect, Pixel colour) {
     withContext([&](HDC context) {
         const RECT area{rect.left, rect.top, rect.right, rect.bottom};
         HBRUSH brush = CreateSolidBrush(colorRefFromPixel(colour));
@@ -58,7 +58,7 @@ void WindowCanvas::fillRect(const Rect& rect, Pixel colour) {
     });
 }
 
-void WindowCanvas::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
+void Win32Canvas::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
     if (bitmap.empty()) return;
     withContext([&](HDC context) {
         const BITMAPINFO info = topDownInfo(bitmap.width(), bitmap.height());
@@ -227,7 +227,7 @@ LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC context = BeginPaint(window, &paint);
-        WindowCanvas paintCanvas(window, context);
+        Win32Canvas paintCanvas(window, context);
         application_.guard([&] { events_->FormPaint(paintCanvas); });
         EndPaint(window, &paint);
         return 0;

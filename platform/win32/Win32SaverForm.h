@@ -11,9 +11,9 @@ namespace morravix::win32 {
 
 // Draws on a window: through the paint context during WM_PAINT, else through a fresh
 // window context per call, so that the engine may draw from the idle handler.
-class WindowCanvas final : public Canvas {
+class Win32Canvas final : public Canvas {
 public:
-    explicit WindowCanvas(HWND window, HDC paintContext = nullptr) : window_(window), paintContext_(paintContext) {}
+    explicit Win32Canvas(HWND window, HDC paintContext = nullptr) : window_(window), paintContext_(paintContext) {}
     void fillRect(const Rect& rect, Pixel colour) override;
     void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) override;
     void setWindow(HWND window) { window_ = window; }
@@ -59,7 +59,7 @@ private:
     Application& application_;
     SaverFormEvents* events_;
     HWND window_ = nullptr;
-    WindowCanvas canvas_{nullptr};
+    Win32Canvas canvas_{nullptr};
     bool leftButtonDown_ = false;
     bool closeAsked_ = false; // close() ran since the last key message
 };

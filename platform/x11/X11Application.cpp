@@ -7,7 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "platform/x11/QtDialogForm.h"
+#include "platform/x11/X11DialogForm.h"
 #include "platform/x11/X11Application.h"
 
 #include <poll.h>
@@ -89,7 +89,7 @@ void X11Application::startQt() {
 
 DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
     startQt();
-    dialog_ = std::make_unique<QtDialogForm>(
+    dialog_ = std::make_unique<X11DialogForm>(
         layout, &events, nullptr, [this](const std::function<void()>& handler) { guard(handler); },
         [this] { terminate(); });
     guard([&] { events.FormCreate(*dialog_); });
@@ -101,8 +101,8 @@ QWidget* X11Application::currentOwner() { return dialog_ ? &dialog_->widget() : 
 void X11Application::runModalBox(const DialogLayout& layout) {
     startQt();
     modalStarts();
-    QtDialogForm box(layout, nullptr, currentOwner(), [this](const std::function<void()>& handler) { guard(handler); },
-                     {});
+    X11DialogForm box(layout, nullptr, currentOwner(), [this](const std::function<void()>& handler) { guard(handler); },
+                      {});
     box.exec();
     modalEnds();
 }

@@ -20,7 +20,7 @@ class QWidget;
 
 namespace morravix::x11 {
 
-class QtDialogForm;
+class X11DialogForm;
 
 class X11Application final : public Application, private SystemListener {
 public:
@@ -37,7 +37,7 @@ public:
     std::optional<std::string> runOpenFileDialog(const FileDialogRequest& request) override;
 
     // The settings dialog, when one was made.
-    QtDialogForm* dialogForm() { return dialog_.get(); }
+    X11DialogForm* dialogForm() { return dialog_.get(); }
 
 protected:
     bool hasMainForm() const override;
@@ -58,7 +58,7 @@ private:
     QtUi& qt_;
     Window applicationWindow_ = 0;
     std::unique_ptr<X11SaverForm> saver_;
-    std::unique_ptr<QtDialogForm> dialog_;
+    std::unique_ptr<X11DialogForm> dialog_;
     std::unique_ptr<QSocketNotifier> signalNotifier_;
     bool socketMayHaveData_ = true; // the X socket is worth a read
 };

@@ -15,6 +15,7 @@
 
 namespace morravix::x11 {
 
+// Draws on the saver window at once: rectangles with the GC, bitmaps through the presenter.
 class X11Canvas final : public Canvas {
 public:
     X11Canvas(Display* display, X11Presenter& presenter, const ColourMasks& masks)

@@ -139,7 +139,6 @@ void X11System::setScreenSaverRunning(bool running) {
     // The suspension belongs to our connection: the server lifts it if we die.
     XScreenSaverSuspend(connection_->display(), running ? True : False);
     XFlush(connection_->display());
-    suspended_ = running;
 }
 
 std::int32_t X11System::showCursor(bool show) {

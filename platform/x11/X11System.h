@@ -33,7 +33,6 @@ public:
 
     void setListener(SystemListener* listener) { listener_ = listener; }
     std::int32_t cursorCount() const { return cursorCount_; }
-    bool screenSaverSuspended() const { return suspended_; }
 
     std::uint32_t clockMs() override;
     std::uint32_t clockSeed() override;
@@ -59,7 +58,6 @@ private:
     std::vector<std::string> arguments_;
     SystemListener* listener_ = nullptr;
     std::int32_t cursorCount_ = 0;
-    bool suspended_ = false;
 };
 
 } // namespace morravix::x11

@@ -39,12 +39,12 @@ TEST_F(DesktopWindowTest, CreationSnapshotsHidesTheCursorAndCopiesTheSettingsUnc
     EXPECT_EQ(state().DesktopImage.pixels(), program.system.screen().pixels());
     EXPECT_EQ(program.system.screenSaverRunningHistory(), std::vector<bool>{true});
     EXPECT_EQ(program.system.cursorHistory(), std::vector<std::int32_t>{-1});
-    EXPECT_EQ(state().Speed, -3);
-    EXPECT_EQ(state().MorravixCnt, 77);
-    EXPECT_EQ(state().DspMode, 4);
-    EXPECT_FALSE(state().StopOnKey);
-    EXPECT_TRUE(state().StopOnMouseMove);
-    EXPECT_FALSE(state().StopOnMouseClick);
+    EXPECT_EQ(state().settings.Speed, -3);
+    EXPECT_EQ(state().settings.MorravixCnt, 77);
+    EXPECT_EQ(state().settings.DspMode, 4);
+    EXPECT_FALSE(state().settings.StopOnKey);
+    EXPECT_TRUE(state().settings.StopOnMouseMove);
+    EXPECT_FALSE(state().settings.StopOnMouseClick);
     // No script: an empty 64 x 64 strip.
     EXPECT_EQ(state().script.PatternCount, 0);
     EXPECT_EQ(state().script.ScriptCount, 0);
@@ -94,7 +94,7 @@ TEST_F(DesktopWindowTest, AFailedCreationStillShowsTheBackgroundAndClosesOnInput
     EXPECT_EQ(state().SpriteCount, 0);
     EXPECT_EQ(state().random.state(), 0u);
     // Those before it did.
-    EXPECT_EQ(state().DspMode, 1);
+    EXPECT_EQ(state().settings.DspMode, 1);
     EXPECT_EQ(program.system.cursorHistory(), std::vector<std::int32_t>{-1});
 
     program.app.post(InputEvent::key());

@@ -32,7 +32,7 @@ TEST(SaverSettings, NoFileGivesTheDefaults) {
     EXPECT_TRUE(s.StopOnKey);
     EXPECT_TRUE(s.StopOnMouseMove);
     EXPECT_TRUE(s.StopOnMouseClick);
-    EXPECT_EQ(s.Script, "");
+    EXPECT_EQ(s.scriptPath, "");
     EXPECT_EQ(s, SaverSettings{});
 }
 
@@ -113,7 +113,7 @@ TEST(SaverSettings, LongScriptIsReadAsItsFirst1023Characters) {
     TempFolder folder;
     std::string script = "C:\\scripts\\";
     while (script.size() < 1500) script += "abcdefghij";
-    EXPECT_EQ(readStored(folder, "Script", script).Script, script.substr(0, 1023));
+    EXPECT_EQ(readStored(folder, "Script", script).scriptPath, script.substr(0, 1023));
 }
 
 TEST(SaverSettings, RoundTripKeepsValuesAndForeignLines) {

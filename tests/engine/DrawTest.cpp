@@ -159,7 +159,7 @@ class TypeB : public ::testing::TestWithParam<std::int32_t> {};
 TEST_P(TypeB, FramePatchOverTheSnapshotForEveryNonZeroMode) {
     SaverState state;
     giveFrames(state, 30, 40);
-    state.DspMode = GetParam();
+    state.settings.DspMode = GetParam();
     state.DesktopImage = positionedDesktop(300, 200);
     addSprite(state, 60, 50, 0, 1);
     headless::HeadlessSystem system;
@@ -177,7 +177,7 @@ TEST(Draw, TypeBWithEmptyScriptShowsOnlyTheSnapshot) {
     SaverState state;
     giveFrames(state, 30, 40);
     state.script.ScriptCount = 0;
-    state.DspMode = 1;
+    state.settings.DspMode = 1;
     state.DesktopImage = positionedDesktop(300, 200);
     addSprite(state, 60, 50, 0, 1);
     headless::HeadlessSystem system;
@@ -194,7 +194,7 @@ TEST(Draw, TypeBWithEmptyScriptShowsOnlyTheSnapshot) {
 TEST(Draw, TypeBPatchPastTheSnapshotEdgeIsBlack) {
     SaverState state;
     giveFrames(state, 30, 40);
-    state.DspMode = 1;
+    state.settings.DspMode = 1;
     state.DesktopImage = positionedDesktop(80, 70);
     addSprite(state, 20, 10, 0, 1);
     headless::HeadlessSystem system;
@@ -219,7 +219,7 @@ TEST(Draw, ReusedBuffersDrawLikeFreshOnes) {
     headless::HeadlessSystem system;
     TestWindow window(200, 150);
     for (const std::int32_t mode : {0, 1, 0}) {
-        state.DspMode = mode;
+        state.settings.DspMode = mode;
         window.setBounds(0, 0, 200, 150);
         const Placed at = drawOnce(state, window, system);
         const Bitmap drawn = mode == 0
@@ -229,7 +229,7 @@ TEST(Draw, ReusedBuffersDrawLikeFreshOnes) {
     }
     // New frames of another size: the spot and the diagonal follow them.
     giveFrames(state, 3, 4);
-    state.DspMode = 0;
+    state.settings.DspMode = 0;
     window.setBounds(0, 0, 200, 150);
     const Placed at = drawOnce(state, window, system);
     EXPECT_EQ(window.client(), windowWith(window.clientSize(),
@@ -274,7 +274,7 @@ TEST(Paint, TypeAIsBlackTypeBIsTheSnapshot) {
     FormPaint(state, window.canvas(), window.clientSize());
     EXPECT_EQ(window.client(), Bitmap(120, 90, kBlack));
 
-    state.DspMode = 2;
+    state.settings.DspMode = 2;
     FormPaint(state, window.canvas(), window.clientSize());
     Bitmap snapshotPart(120, 90);
     snapshotPart.draw(0, 0, state.DesktopImage);

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
-#include "platform/headless/BitmapCanvas.h"
+#include "platform/headless/HeadlessSaverForm.h"
 #include "platform/headless/HeadlessSystem.h"
 
 namespace morravix::testing {
@@ -26,7 +26,7 @@ public:
 
 private:
     Bitmap client_;
-    headless::BitmapCanvas canvas_{client_};
+    headless::HeadlessCanvas canvas_{client_};
 };
 
 // A desktop whose every pixel tells where it is: red the column, green the row.

@@ -31,7 +31,7 @@ TEST_P(SpawnDistance, AcceptsOnlyBeyondTheDiagonalAndWithinTheSearchStart) {
     const DistanceCase& c = GetParam();
     SaverState state;
     giveFrames(state, 30, 40);
-    state.MorravixCnt = 5;
+    state.settings.MorravixCnt = 5;
     state.random.seed(777);
     headless::HeadlessSystem system;
     system.setClock(4242);
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Spawn, DrawsPlaceThenAngleThenStepFromTheGenerator) {
     SaverState state;
     giveFrames(state, 30, 40, 7);
-    state.MorravixCnt = 5;
+    state.settings.MorravixCnt = 5;
     headless::HeadlessSystem system;
     system.setClock(99);
     TestWindow window(427, 273);
@@ -96,7 +96,7 @@ TEST(Spawn, FirstFigureIsTheSameWhateverTheLaterSeed) {
     for (int run = 0; run < 2; ++run) {
         SaverState state;
         giveFrames(state, 30, 40, 3);
-        state.MorravixCnt = 2;
+        state.settings.MorravixCnt = 2;
         headless::HeadlessSystem system;
         TestWindow window(1920, 1080);
         SpawnSprite(state, {system, window});
@@ -115,7 +115,7 @@ TEST(Spawn, FirstFigureIsTheSameWhateverTheLaterSeed) {
 
 TEST(Spawn, EmptyScriptGivesStepOneAndDrawsNoStep) {
     SaverState state;
-    state.MorravixCnt = 1;
+    state.settings.MorravixCnt = 1;
     headless::HeadlessSystem system;
     TestWindow window(427, 273);
     Random expected;
@@ -143,7 +143,7 @@ TEST_P(SpawnRefusal, AddsNothingAndDrawsNothing) {
     const RefusalCase& c = GetParam();
     SaverState state;
     giveFrames(state, 30, 40);
-    state.MorravixCnt = c.morravixCnt;
+    state.settings.MorravixCnt = c.morravixCnt;
     for (std::int32_t i = 0; i < c.existing; ++i) addSprite(state, 0, 0);
     headless::HeadlessSystem system;
     TestWindow window(c.width, c.height);
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Engine, SpawnRefusal,
 TEST(Spawn, WindowExactlyAsHighAsTheDiagonalPlacesAtTop) {
     SaverState state;
     giveFrames(state, 30, 40);
-    state.MorravixCnt = 1;
+    state.settings.MorravixCnt = 1;
     headless::HeadlessSystem system;
     TestWindow window(50, 50); // both bounds 0
 

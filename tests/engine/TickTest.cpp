@@ -19,8 +19,8 @@ TEST_P(TickCases, TicksOnlyWhenMoreThanSpeedHasPassed) {
     const TickCase& c = GetParam();
     SaverState state;
     giveFrames(state, 3, 4);
-    state.Speed = c.speed;
-    state.MorravixCnt = 1;
+    state.settings.Speed = c.speed;
+    state.settings.MorravixCnt = 1;
     state.LastTickTime = c.lastTickTime;
     addSprite(state, 100, 100, 1, 0);
     headless::HeadlessSystem system;
@@ -59,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Tick, DrawsEveryFigureThenAddsOne) {
     SaverState state;
     giveFrames(state, 3, 4);
-    state.Speed = 10;
-    state.MorravixCnt = 3;
+    state.settings.Speed = 10;
+    state.settings.MorravixCnt = 3;
     addSprite(state, 20, 20, 1, 0);
     addSprite(state, 200, 150, 0, 1);
     headless::HeadlessSystem system;
@@ -83,9 +83,9 @@ TEST(Tick, TwoInstancesShareNothing) {
         TestWindow window{427, 273};
         Instance(std::int32_t dspMode, std::int32_t frameWidth, std::int32_t frameHeight) {
             giveFrames(state, frameWidth, frameHeight, 3, 25);
-            state.Speed = 10;
-            state.MorravixCnt = 4;
-            state.DspMode = dspMode;
+            state.settings.Speed = 10;
+            state.settings.MorravixCnt = 4;
+            state.settings.DspMode = dspMode;
             state.DesktopImage = positionedDesktop(427, 273);
         }
         void tick() {
@@ -115,7 +115,7 @@ TEST(Tick, TwoInstancesShareNothing) {
 TEST(Tick, MoreFiguresWantedThanTheTableHoldsStopsAtTheTable) {
     SaverState state;
     giveFrames(state, 3, 4);
-    state.MorravixCnt = 1000;
+    state.settings.MorravixCnt = 1000;
     headless::HeadlessSystem system;
     TestWindow window(1500, 1500);
     for (std::uint32_t tick = 1; tick <= 400; ++tick) {

@@ -83,7 +83,7 @@ TEST_P(SettingsOnAFullDisk, KeepsTheFileWholeAndNamesIt) {
     SaverSettings settings;
     settings.Speed = 20;
     settings.MorravixCnt = 7;
-    settings.Script = "new.mvs";
+    settings.scriptPath = "new.mvs";
 
     std::string message;
     {

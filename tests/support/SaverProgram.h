@@ -13,7 +13,7 @@
 #include "content/SaverSettings.h"
 #include "runtime/CommandLine.h"
 #include "platform/headless/HeadlessApplication.h"
-#include "platform/headless/HeadlessDialog.h"
+#include "platform/headless/HeadlessDialogForm.h"
 #include "tests/support/TempFolder.h"
 
 namespace morravix::headless {

@@ -21,32 +21,36 @@ constexpr const char* kSaverFileName = "morravix.scr";
 constexpr const char* kSaverFileName = "morravix";
 #endif
 
-const char* yesNo(bool flag) {
+// Each value as the text form prints it.
+std::string shown(std::int32_t number) {
+    return std::to_string(number);
+}
+std::string shown(bool flag) {
     return flag ? "true" : "false";
+}
+std::string shown(const std::string& path) {
+    return pathForDisplay(path);
+}
+
+// Each value as JSON: the numbers and flags as they are, the path for display.
+template <class Value>
+const Value& forJson(const Value& value) {
+    return value;
+}
+std::string forJson(const std::string& path) {
+    return pathForDisplay(path);
 }
 
 void printText(const std::string& file, const SaverSettings& s) {
     std::printf("file: %s%s\n", pathForDisplay(file).c_str(), fileExists(file) ? "" : " (missing: defaults)");
-    std::printf("Speed=%d\n", static_cast<int>(s.Speed));
-    std::printf("MorravixCnt=%d\n", static_cast<int>(s.MorravixCnt));
-    std::printf("DspMode=%d\n", static_cast<int>(s.DspMode));
-    std::printf("StopOnKey=%s\n", yesNo(s.StopOnKey));
-    std::printf("StopOnMouseMove=%s\n", yesNo(s.StopOnMouseMove));
-    std::printf("StopOnMouseClick=%s\n", yesNo(s.StopOnMouseClick));
-    std::printf("Script=%s\n", pathForDisplay(s.Script).c_str());
+    forEachSetting([&](const auto& setting) { std::printf("%s=%s\n", setting.key, shown(s.*setting.member).c_str()); });
 }
 
 void printJson(const SaverSettings& s) {
     JsonWriter json;
-    json.beginObject()
-        .key("Speed").value(s.Speed)
-        .key("MorravixCnt").value(s.MorravixCnt)
-        .key("DspMode").value(s.DspMode)
-        .key("StopOnKey").value(s.StopOnKey)
-        .key("StopOnMouseMove").value(s.StopOnMouseMove)
-        .key("StopOnMouseClick").value(s.StopOnMouseClick)
-        .key("Script").value(pathForDisplay(s.Script))
-        .endObject();
+    json.beginObject();
+    forEachSetting([&](const auto& setting) { json.key(setting.key).value(forJson(s.*setting.member)); });
+    json.endObject();
     std::printf("%s\n", json.text().c_str());
 }
 

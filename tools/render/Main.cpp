@@ -71,7 +71,7 @@ int render(const RenderOptions& options) {
     }
     TDesktopWindow window(app, system, context, [&options] {
         SaverSettings settings = options.settings ? ReadSettings(*options.settings) : SaverSettings{};
-        if (options.script) settings.Script = *options.script;
+        if (options.scriptPath) settings.scriptPath = *options.scriptPath;
         return settings;
     });
     SaverForm& form = app.createSaverForm(window);
@@ -87,7 +87,7 @@ int render(const RenderOptions& options) {
         if (options.frames) savePng(framePath(*options.frames, tick), app.saverForm()->client());
     };
     // Every idle call is one tick: the clock moves on by just more than Speed first.
-    const std::int64_t step = std::max<std::int64_t>(std::int64_t{window.state().Speed} + 1, 1);
+    const std::int64_t step = std::max<std::int64_t>(std::int64_t{window.state().settings.Speed} + 1, 1);
     app.beforeIdle = [&](std::uint64_t idleCall) {
         const auto call = static_cast<std::int64_t>(idleCall);
         if (call > 1) record(call - 1);
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         return render::kBadArguments;
     }
     const render::RenderOptions& options = *parsed.options;
-    for (const auto& [name, path] : {std::pair{"--settings", options.settings}, std::pair{"--script", options.script}}) {
+    for (const auto& [name, path] : {std::pair{"--settings", options.settings}, std::pair{"--script", options.scriptPath}}) {
         if (path && !fileExists(*path)) {
             std::cerr << "morravix-render: " << name << ": no file at " << *path << "\n";
             return render::kBadArguments;

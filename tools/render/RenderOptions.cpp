@@ -50,7 +50,7 @@ ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
         } else if (name == "--settings") {
             options.settings = value;
         } else if (name == "--script") {
-            options.script = value;
+            options.scriptPath = value;
         } else if (name == "--ticks") {
             const auto ticks = wholeNumber<std::int64_t>(value);
             if (!ticks || *ticks < 0) return {std::nullopt, "--ticks wants a whole number of 0 or more, not '" + value + "'"};

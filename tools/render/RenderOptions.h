@@ -14,7 +14,7 @@ struct RenderOptions {
     std::string desktop;              // the screen at start (BMP or PNG)
     std::optional<Size> size;         // the window; the screen's size when not given
     std::optional<std::string> settings;
-    std::optional<std::string> script; // replaces the settings' Script
+    std::optional<std::string> scriptPath; // replaces the settings' script path
     std::int64_t ticks = 100;
     std::uint32_t seed = 1;            // stands in for the clock the saver seeds from
     std::optional<std::string> out;

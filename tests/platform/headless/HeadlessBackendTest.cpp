@@ -25,7 +25,7 @@ TEST(HeadlessSaverForm, MadeHiddenAtTheDesignSizeThenShownOverTheScreen) {
     TestSaver saver(application);
     CreationParams seenParams;
     saver.adjustParams = [&](CreationParams& params) { seenParams = params; };
-    saver.setUp = [](SaverState& state) { state.DspMode = 1; };
+    saver.setUp = [](SaverState& state) { state.settings.DspMode = 1; };
 
     SaverForm& form = application.createSaverForm(saver);
     EXPECT_EQ(seenParams.style & kWsPopup, kWsPopup);

@@ -13,9 +13,9 @@ using headless::InputEvent;
 
 void threeFigures(SaverState& state) {
     state.script.ImageList1.reset(30, 40);
-    state.Speed = 10;
-    state.MorravixCnt = 3;
-    state.DspMode = 1;
+    state.settings.Speed = 10;
+    state.settings.MorravixCnt = 3;
+    state.settings.DspMode = 1;
 }
 
 struct SaverRun {
@@ -100,7 +100,7 @@ TEST(IdleLoop, ClockThatJumpsBackTicksByTheDistance) {
 TEST(IdleLoop, NegativeSpeedTicksAtEveryIdleCallWithoutWaiting) {
     SaverRun run([](SaverState& state) {
         threeFigures(state);
-        state.Speed = -3;
+        state.settings.Speed = -3;
     });
     run.system.setClock(1000);
     run.application.beforeIdle = [&](std::uint64_t idleCall) {

@@ -1,5 +1,5 @@
 // Layout tables rendered with Qt widgets at the table's absolute geometry.
-#include "platform/x11/QtDialogForm.h"
+#include "platform/x11/X11DialogForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -63,8 +63,8 @@ QFont fontFromSpec(const FontSpec& entry) {
     return font;
 }
 
-QtDialogForm::QtDialogForm(const DialogLayout& layout, DialogEvents* events, QWidget* owner, Guard guard,
-                           std::function<void()> onClose)
+X11DialogForm::X11DialogForm(const DialogLayout& layout, DialogEvents* events, QWidget* owner, Guard guard,
+                             std::function<void()> onClose)
     : layout_(layout), events_(events), guard_(std::move(guard)), onClose_(std::move(onClose)) {
     dialog_ = std::make_unique<LayoutDialog>(owner, [this] { closed(); });
     dialog_->setObjectName(qt(layout.name));
@@ -100,16 +100,16 @@ QtDialogForm::QtDialogForm(const DialogLayout& layout, DialogEvents* events, QWi
     }
 }
 
-QtDialogForm::~QtDialogForm() = default;
+X11DialogForm::~X11DialogForm() = default;
 
-QDialog& QtDialogForm::widget() { return *dialog_; }
+QDialog& X11DialogForm::widget() { return *dialog_; }
 
-QWidget* QtDialogForm::control(std::string_view name) const {
+QWidget* X11DialogForm::control(std::string_view name) const {
     const auto found = controls_.find(name);
     return found == controls_.end() ? nullptr : found->second.widget;
 }
 
-void QtDialogForm::createControl(const ControlSpec& entry) {
+void X11DialogForm::createControl(const ControlSpec& entry) {
     QWidget* parent = dialog_.get();
     if (!entry.parent.empty()) parent = controls_.at(std::string(entry.parent)).widget;
     Control made{&entry, nullptr, nullptr};
@@ -192,39 +192,39 @@ void QtDialogForm::createControl(const ControlSpec& entry) {
     if (entry.kind == ControlKind::RadioGroup) setRadioIndex(entry.name, entry.position);
 }
 
-const QtDialogForm::Control& QtDialogForm::find(std::string_view name, ControlKind kind) const {
+const X11DialogForm::Control& X11DialogForm::find(std::string_view name, ControlKind kind) const {
     const auto found = controls_.find(name);
     assert(found != controls_.end() && found->second.entry->kind == kind && "no such control in the layout");
     (void)kind;
     return found->second;
 }
 
-void QtDialogForm::show() { dialog_->show(); }
+void X11DialogForm::show() { dialog_->show(); }
 
-void QtDialogForm::exec() { dialog_->exec(); }
+void X11DialogForm::exec() { dialog_->exec(); }
 
-std::int32_t QtDialogForm::scrollPosition(std::string_view control) const {
+std::int32_t X11DialogForm::scrollPosition(std::string_view control) const {
     return static_cast<QScrollBar*>(find(control, ControlKind::ScrollBar).widget)->value();
 }
 
-void QtDialogForm::setScrollPosition(std::string_view control, std::int32_t position) {
+void X11DialogForm::setScrollPosition(std::string_view control, std::int32_t position) {
     const Control& made = find(control, ControlKind::ScrollBar);
     static_cast<QScrollBar*>(made.widget)->setValue(clampScrollPosition(*made.entry, position));
 }
 
-bool QtDialogForm::checked(std::string_view control) const {
+bool X11DialogForm::checked(std::string_view control) const {
     return static_cast<QCheckBox*>(find(control, ControlKind::CheckBox).widget)->isChecked();
 }
 
-void QtDialogForm::setChecked(std::string_view control, bool value) {
+void X11DialogForm::setChecked(std::string_view control, bool value) {
     static_cast<QCheckBox*>(find(control, ControlKind::CheckBox).widget)->setChecked(value);
 }
 
-std::int32_t QtDialogForm::radioIndex(std::string_view control) const {
+std::int32_t X11DialogForm::radioIndex(std::string_view control) const {
     return find(control, ControlKind::RadioGroup).choices->checkedId();
 }
 
-void QtDialogForm::setRadioIndex(std::string_view control, std::int32_t index) {
+void X11DialogForm::setRadioIndex(std::string_view control, std::int32_t index) {
     const Control& made = find(control, ControlKind::RadioGroup);
     const std::int32_t chosen = clampRadioIndex(*made.entry, index);
     if (chosen < 0) {
@@ -237,15 +237,15 @@ void QtDialogForm::setRadioIndex(std::string_view control, std::int32_t index) {
     }
 }
 
-std::string QtDialogForm::text(std::string_view control) const {
+std::string X11DialogForm::text(std::string_view control) const {
     return static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->text().toStdString();
 }
 
-void QtDialogForm::setText(std::string_view control, const std::string& text) {
+void X11DialogForm::setText(std::string_view control, const std::string& text) {
     static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->setText(QString::fromStdString(text));
 }
 
-void QtDialogForm::close() {
+void X11DialogForm::close() {
     if (closed_) return;
     if (dialog_->isModal()) {
         dialog_->done(QDialog::Accepted); // ends exec()
@@ -255,7 +255,7 @@ void QtDialogForm::close() {
     closed();
 }
 
-void QtDialogForm::closed() {
+void X11DialogForm::closed() {
     if (closed_) return;
     closed_ = true;
     if (onClose_) onClose_();

@@ -1,4 +1,4 @@
-#include "platform/headless/HeadlessDialog.h"
+#include "platform/headless/HeadlessDialogForm.h"
 
 #include <cassert>
 

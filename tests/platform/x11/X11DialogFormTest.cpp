@@ -28,7 +28,7 @@
 #include "AboutDlg/TAboutBox.h"
 #include "MvSet/TMorravixPramSet.h"
 #include "content/SaverSettings.h"
-#include "platform/x11/QtDialogForm.h"
+#include "platform/x11/X11DialogForm.h"
 #include "platform/x11/QtUi.h"
 #include "platform/x11/X11Application.h"
 #include "platform/x11/X11System.h"
@@ -50,7 +50,7 @@ std::string readFile(const fs::path& path) {
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-class QtDialogTest : public ::testing::Test {
+class X11DialogFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -69,10 +69,10 @@ protected:
     }
 
     // The dialog as the program makes it for "/c": created, loaded, shown.
-    QtDialogForm& openDialog() {
+    X11DialogForm& openDialog() {
         pramSet_ = std::make_unique<TMorravixPramSet>(*application_, settingsFile_);
         application_->createDialogForm(MorravixPramSetLayout(), *pramSet_);
-        QtDialogForm& form = *application_->dialogForm();
+        X11DialogForm& form = *application_->dialogForm();
         form.show();
         return form;
     }
@@ -105,8 +105,8 @@ protected:
     std::unique_ptr<TMorravixPramSet> pramSet_;
 };
 
-TEST_F(QtDialogTest, EveryControlOfTheTableIsThereAtItsPlace) {
-    QtDialogForm& form = openDialog();
+TEST_F(X11DialogFormTest, EveryControlOfTheTableIsThereAtItsPlace) {
+    X11DialogForm& form = openDialog();
     QDialog& dialog = form.widget();
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Morravix パラメータ設定"));
     EXPECT_EQ(dialog.size(), QSize(350, 284));
@@ -162,8 +162,8 @@ TEST_F(QtDialogTest, EveryControlOfTheTableIsThereAtItsPlace) {
     EXPECT_EQ(QFontInfo(dialog.font()).family(), "IPAPGothic");
 }
 
-TEST_F(QtDialogTest, TabGoesThroughTheControlsInTheTablesOrder) {
-    QtDialogForm& form = openDialog();
+TEST_F(X11DialogFormTest, TabGoesThroughTheControlsInTheTablesOrder) {
+    X11DialogForm& form = openDialog();
     QStringList expected;
     for (const ControlSpec& entry : MorravixPramSetLayout().controls) {
         if (entry.kind == ControlKind::RadioGroup) {
@@ -184,7 +184,7 @@ TEST_F(QtDialogTest, TabGoesThroughTheControlsInTheTablesOrder) {
     EXPECT_EQ(visited, expected);
 }
 
-TEST_F(QtDialogTest, WithoutASettingsFileTheDefaultsShowAndOkWritesThem) {
+TEST_F(X11DialogFormTest, WithoutASettingsFileTheDefaultsShowAndOkWritesThem) {
     openDialog();
     EXPECT_EQ(control<QScrollBar>("SpeedSB")->value(), 10);
     EXPECT_EQ(control<QScrollBar>("MorravixCntSB")->value(), 5);
@@ -205,7 +205,7 @@ TEST_F(QtDialogTest, WithoutASettingsFileTheDefaultsShowAndOkWritesThem) {
     EXPECT_TRUE(written.StopOnKey && written.StopOnMouseMove && written.StopOnMouseClick);
 }
 
-TEST_F(QtDialogTest, OutOfRangeSettingsShowBoundedAndAreWrittenBackBounded) {
+TEST_F(X11DialogFormTest, OutOfRangeSettingsShowBoundedAndAreWrittenBackBounded) {
     std::ofstream(settingsFile_) << "[Morravix]\nSpeed=500\nMorravixCnt=0\nDspMode=-4\nStopOnKey=0\n"
                                     "StopOnMouseMove=0\nStopOnMouseClick=1\nScript=/no/such.mvs\n";
     openDialog();
@@ -223,10 +223,10 @@ TEST_F(QtDialogTest, OutOfRangeSettingsShowBoundedAndAreWrittenBackBounded) {
     EXPECT_EQ(written.DspMode, -1);
     EXPECT_FALSE(written.StopOnKey);
     EXPECT_TRUE(written.StopOnMouseClick);
-    EXPECT_EQ(written.Script, "/typed/by hand.mvs");
+    EXPECT_EQ(written.scriptPath, "/typed/by hand.mvs");
 }
 
-TEST_F(QtDialogTest, OkWithNoStopConditionTicksTheKeyAndStaysOpen) {
+TEST_F(X11DialogFormTest, OkWithNoStopConditionTicksTheKeyAndStaysOpen) {
     std::ofstream(settingsFile_) << "[Morravix]\nSpeed=30\n";
     const std::string before = readFile(settingsFile_);
     openDialog();
@@ -247,7 +247,7 @@ TEST_F(QtDialogTest, OkWithNoStopConditionTicksTheKeyAndStaysOpen) {
     EXPECT_FALSE(written.StopOnMouseClick);
 }
 
-TEST_F(QtDialogTest, CancelAndTheCloseBoxWriteNothing) {
+TEST_F(X11DialogFormTest, CancelAndTheCloseBoxWriteNothing) {
     std::ofstream(settingsFile_) << "[Morravix]\nSpeed=30\n";
     const std::string before = readFile(settingsFile_);
     for (const bool closeBox : {false, true}) {
@@ -266,14 +266,14 @@ TEST_F(QtDialogTest, CancelAndTheCloseBoxWriteNothing) {
     }
 }
 
-TEST_F(QtDialogTest, EscapeClosesNothing) {
+TEST_F(X11DialogFormTest, EscapeClosesNothing) {
     openDialog();
     QTest::keyClick(&application_->dialogForm()->widget(), Qt::Key_Escape);
     EXPECT_TRUE(application_->dialogForm()->widget().isVisible());
     EXPECT_FALSE(application_->terminated());
 }
 
-TEST_F(QtDialogTest, AboutShowsAFreshModalBoxEachTime) {
+TEST_F(X11DialogFormTest, AboutShowsAFreshModalBoxEachTime) {
     openDialog();
     for (int round = 0; round < 2; ++round) {
         QString caption, product, version, productFamily;
@@ -301,7 +301,7 @@ TEST_F(QtDialogTest, AboutShowsAFreshModalBoxEachTime) {
     EXPECT_TRUE(application_->dialogForm()->widget().isVisible());
 }
 
-TEST_F(QtDialogTest, TerminationSignalEndsAModalBoxAndTheProgram) {
+TEST_F(X11DialogFormTest, TerminationSignalEndsAModalBoxAndTheProgram) {
     openDialog();
     bool boxShown = false;
     whenModal([&](QWidget*) {
@@ -314,7 +314,7 @@ TEST_F(QtDialogTest, TerminationSignalEndsAModalBoxAndTheProgram) {
     EXPECT_TRUE(application_->terminated());
 }
 
-TEST_F(QtDialogTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
+TEST_F(X11DialogFormTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
     const fs::path scripts = folder_ / "scripts";
     fs::create_directories(scripts);
     std::ofstream(scripts / "walk.mvs") << "[PtnDef]\n[/PtnDef]\n";
@@ -353,7 +353,7 @@ TEST_F(QtDialogTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
     EXPECT_EQ(edit->text(), QString::fromStdString((scripts / "run.mvs").string()));
 }
 
-TEST_F(QtDialogTest, TheLoopRunsTheDialogUntilItCloses) {
+TEST_F(X11DialogFormTest, TheLoopRunsTheDialogUntilItCloses) {
     openDialog();
     QTimer::singleShot(50, [&] { click("CancelBtn"); });
     application_->run(); // returns only once the dialog has closed

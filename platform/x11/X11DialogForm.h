@@ -22,15 +22,15 @@ using Guard = std::function<void(const std::function<void()>&)>;
 
 class LayoutDialog;
 
-class QtDialogForm final : public DialogForm {
+class X11DialogForm final : public DialogForm {
 public:
     // events may be null (a box whose buttons only close it). onClose runs once when the
     // dialog closes: by a button that closes it, its close box, or close().
-    QtDialogForm(const DialogLayout& layout, DialogEvents* events, QWidget* owner, Guard guard,
-                 std::function<void()> onClose);
-    ~QtDialogForm() override;
-    QtDialogForm(const QtDialogForm&) = delete;
-    QtDialogForm& operator=(const QtDialogForm&) = delete;
+    X11DialogForm(const DialogLayout& layout, DialogEvents* events, QWidget* owner, Guard guard,
+                  std::function<void()> onClose);
+    ~X11DialogForm() override;
+    X11DialogForm(const X11DialogForm&) = delete;
+    X11DialogForm& operator=(const X11DialogForm&) = delete;
 
     QDialog& widget();
     // The widget made for a control of the table; nullptr for an unknown name.
