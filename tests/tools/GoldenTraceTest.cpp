@@ -6,6 +6,7 @@
 // the rounding to single are then exact to the last bit by IEEE's rules, so every build
 // takes the very same paths. A build that works in float or double instead (SSE code, a
 // 53-bit x87) drifts off within a few hundred ticks, and the digest tells the block.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -17,7 +18,10 @@
 namespace morravix::testing {
 namespace {
 
-const std::string kGolden = std::string(MORRAVIX_TEST_DATA) + "/golden/";
+// In the system's own spelling: on Windows the script's folder ends at its last '\'.
+std::string golden(const char* name) {
+    return (std::filesystem::path(MORRAVIX_TEST_DATA) / "golden" / name).make_preferred().string();
+}
 
 struct GoldenRun {
     const char* name;
@@ -39,25 +43,32 @@ TEST(GoldenTraceFpu, X87WorksWithSixtyFourBitMantissas) {
 TEST_P(GoldenTrace, RunMatchesTheDigestByteForByte) {
     const GoldenRun& run = GetParam();
     render::RenderOptions options;
-    options.desktop = kGolden + "desktop.png";
+    options.desktop = golden("desktop.png");
     options.size = Size{640, 480};
-    options.settings = kGolden + run.settings;
-    options.script = kGolden + "golden.mvs";
+    options.settings = golden(run.settings);
+    options.script = golden("golden.mvs");
     options.ticks = 3000;
     options.seed = 2017;
     render::TraceDigest digest(100, options.ticks);
-    std::int32_t figures = 0;
+    std::int32_t figures = 0, frameWidth = 0, frameHeight = 0, steps = 0;
 
     const render::RunOutcome outcome = render::runSaver(options, [&](const render::TickView& view) {
         digest.add(view);
         figures = view.state.SpriteCount;
+        frameWidth = view.state.script.ImageList1.width();
+        frameHeight = view.state.script.ImageList1.height();
+        steps = view.state.script.ScriptCount;
     });
 
     ASSERT_EQ(outcome.error, "");
+    // The whole run as meant: the strip loaded, every figure found its place.
+    EXPECT_EQ(frameWidth, 30);
+    EXPECT_EQ(frameHeight, 40);
+    EXPECT_EQ(steps, 4);
     EXPECT_EQ(figures, 12);
-    const std::string golden = readFile(kGolden + run.digest);
-    ASSERT_FALSE(golden.empty()) << kGolden + run.digest;
-    EXPECT_EQ(digest.text(), golden);
+    const std::string expected = readFile(golden(run.digest));
+    ASSERT_FALSE(expected.empty()) << golden(run.digest);
+    EXPECT_EQ(digest.text(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, GoldenTrace,
