@@ -139,6 +139,15 @@ TEST_F(RenderTest, FramesAndSizeFollowTheOptions) {
         EXPECT_EQ(frame.height(), 90) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("frames/tick-000004.png")));
+
+    // With --every 2 only the even ticks.
+    const Result every = runRender(common + " --ticks 5 --every 2 --frames " + folder.file("even"));
+    ASSERT_EQ(every.exitCode, 0) << every.output;
+    for (const int tick : {1, 2, 3, 4, 5}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "even/tick-%06d.png", tick);
+        EXPECT_EQ(std::filesystem::exists(folder.file(name)), tick % 2 == 0) << name;
+    }
 }
 
 // An animation as a player shows it: canvas, loop, and every frame composed in full.
