@@ -7,6 +7,7 @@
 // takes the very same paths. A build that works in float or double instead (SSE code, a
 // 53-bit x87) drifts off within a few hundred ticks, and the digest tells the block.
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -28,6 +29,8 @@ struct GoldenRun {
     const char* settings;
     const char* digest;
 };
+
+void PrintTo(const GoldenRun& run, std::ostream* out) { *out << run.name; }
 
 class GoldenTrace : public ::testing::TestWithParam<GoldenRun> {};
 
