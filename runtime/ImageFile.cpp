@@ -64,8 +64,9 @@ void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, B
     decodeImage(buffer, into);
 }
 
-void savePng(const std::string& path, const Bitmap& bitmap) {
-    const std::vector<std::uint8_t> bytes = encodePng(bitmap);
+void savePng(const std::string& path, const Bitmap& bitmap) { saveFile(path, encodePng(bitmap)); }
+
+void saveFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     const std::string cannotWrite = formatMessage(texts::kCannotWrite, pathForDisplay(path));
     FileHandle file = openFile(path, "wb");
     if (!file) throw Error(cannotWrite);

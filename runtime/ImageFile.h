@@ -46,5 +46,8 @@ void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, B
 // Encodes a bitmap as PNG; pixels with kTransparentMark become alpha 0, all others opaque.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
 void savePng(const std::string& path, const Bitmap& bitmap);
+// Writes a picture file of any format; a file that cannot be written raises
+// "%s に書き込めません" with the path.
+void saveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
 } // namespace morravix

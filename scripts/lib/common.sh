@@ -3,11 +3,12 @@
 
 MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Build: compilers, CMake, test and benchmark libraries, image decoding, X11 and Qt.
+# Build: compilers, CMake, test and benchmark libraries, image decoding, the WebP encoder
+# of morravix-render's animations, X11 and Qt.
 MORRAVIX_BUILD_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
+  libstb-dev libwebp-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   python3
 )

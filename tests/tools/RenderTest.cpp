@@ -1,11 +1,13 @@
 // morravix-render run as a program: repeatable output, the first figure's place before the
-// seed counts, and its exit codes.
+// seed counts, animations read back with libwebp, and its exit codes.
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include <webp/demux.h>
 
 #include "runtime/ImageFile.h"
 #include "tests/support/TempFolder.h"
@@ -137,6 +139,103 @@ TEST_F(RenderTest, FramesAndSizeFollowTheOptions) {
         EXPECT_EQ(frame.height(), 90) << name;
     }
     EXPECT_FALSE(std::filesystem::exists(folder.file("frames/tick-000004.png")));
+
+    // With --every 2 only the even ticks.
+    const Result every = runRender(common + " --ticks 5 --every 2 --frames " + folder.file("even"));
+    ASSERT_EQ(every.exitCode, 0) << every.output;
+    for (const int tick : {1, 2, 3, 4, 5}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "even/tick-%06d.png", tick);
+        EXPECT_EQ(std::filesystem::exists(folder.file(name)), tick % 2 == 0) << name;
+    }
+}
+
+// An animation as a player shows it: canvas, loop, and every frame composed in full.
+struct Animation {
+    std::int32_t width = 0, height = 0;
+    std::uint32_t frameCount = 0, loopCount = 0;
+    std::vector<int> durations;
+    std::vector<Bitmap> frames; // 0x00RRGGBB, as the saver's screen
+    std::vector<bool> opaque;   // every pixel of the frame has alpha 255
+};
+
+Animation readWebp(const std::string& bytes) {
+    Animation animation;
+    const WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    const std::unique_ptr<WebPDemuxer, void (*)(WebPDemuxer*)> demux(WebPDemux(&data), WebPDemuxDelete);
+    if (!demux) return animation;
+    animation.width = static_cast<std::int32_t>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_WIDTH));
+    animation.height = static_cast<std::int32_t>(WebPDemuxGetI(demux.get(), WEBP_FF_CANVAS_HEIGHT));
+    animation.frameCount = WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT);
+    animation.loopCount = WebPDemuxGetI(demux.get(), WEBP_FF_LOOP_COUNT);
+    WebPIterator frame;
+    if (WebPDemuxGetFrame(demux.get(), 1, &frame)) {
+        do animation.durations.push_back(frame.duration);
+        while (WebPDemuxNextFrame(&frame));
+        WebPDemuxReleaseIterator(&frame);
+    }
+
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) return animation;
+    options.color_mode = MODE_RGBA;
+    const std::unique_ptr<WebPAnimDecoder, void (*)(WebPAnimDecoder*)> decoder(WebPAnimDecoderNew(&data, &options),
+                                                                              WebPAnimDecoderDelete);
+    std::uint8_t* rgba = nullptr;
+    int timestamp = 0;
+    while (decoder && WebPAnimDecoderGetNext(decoder.get(), &rgba, &timestamp)) {
+        Bitmap picture(animation.width, animation.height);
+        bool opaque = true;
+        for (std::int32_t y = 0; y < animation.height; ++y) {
+            for (std::int32_t x = 0; x < animation.width; ++x) {
+                const std::uint8_t* p = rgba + (static_cast<std::size_t>(y) * animation.width + x) * 4;
+                picture.setPixel(x, y, (Pixel{p[0]} << 16) | (Pixel{p[1]} << 8) | p[2]);
+                opaque = opaque && p[3] == 0xFF;
+            }
+        }
+        animation.frames.push_back(std::move(picture));
+        animation.opaque.push_back(opaque);
+    }
+    return animation;
+}
+
+std::int64_t differingPixels(const Bitmap& a, const Bitmap& b) {
+    std::int64_t differing = 0;
+    for (std::int32_t y = 0; y < a.height(); ++y) {
+        for (std::int32_t x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    }
+    return differing;
+}
+
+TEST_F(RenderTest, AnimationFramesAreTheStillsOfEveryKthTick) {
+    // Speed 4 in many.ini: a tick every 5 ms, so every third tick is a frame of 15 ms.
+    const std::string out = folder.file("run.webp");
+    const Result result = runRender(common + " --ticks 13 --seed 5 --animate --every 3 --out " + out);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string bytes = readFile(out);
+    ASSERT_EQ(bytes.substr(0, 4), "RIFF");
+    ASSERT_EQ(bytes.substr(8, 4), "WEBP");
+
+    const Animation animation = readWebp(bytes);
+    EXPECT_EQ(animation.width, 160);
+    EXPECT_EQ(animation.height, 120);
+    EXPECT_EQ(animation.frameCount, 4u); // ticks 3, 6, 9, 12
+    EXPECT_EQ(animation.loopCount, 0u);  // for ever
+    EXPECT_EQ(animation.durations, std::vector<int>(4, 15));
+    ASSERT_EQ(animation.frames.size(), 4u);
+    for (std::size_t n = 0; n < animation.frames.size(); ++n) {
+        const std::int64_t tick = 3 * static_cast<std::int64_t>(n + 1);
+        SCOPED_TRACE("frame " + std::to_string(n + 1) + ", tick " + std::to_string(tick));
+        const std::string still = folder.file("tick" + std::to_string(tick) + ".png");
+        const Result stillRun = runRender(common + " --ticks " + std::to_string(tick) + " --seed 5 --out " + still);
+        ASSERT_EQ(stillRun.exitCode, 0) << stillRun.output;
+        const Bitmap expected = loadImageFile(still);
+        ASSERT_EQ(expected.width(), animation.width);
+        ASSERT_EQ(expected.height(), animation.height);
+        EXPECT_EQ(differingPixels(animation.frames[n], expected), 0);
+        EXPECT_TRUE(animation.opaque[n]);
+    }
+    // The figures moved from frame to frame.
+    EXPECT_GT(differingPixels(animation.frames[0], animation.frames[1]), 0);
 }
 
 TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {
@@ -153,6 +252,15 @@ TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {
         {common + " --ticks -1", 2, "--ticks"},
         {common + " --bogus 1", 2, "unknown option '--bogus'"},
         {common + " --ticks", 2, "--ticks needs a value"},
+        {common + " --animate --out " + folder.file("x.png"), 2, "give --out a name ending in .webp"},
+        {common + " --animate", 2, "give --out a name ending in .webp"},
+        {common + " --out " + folder.file("x.webp"), 2, "is an animation: add --animate"},
+        {common + " --animate --ticks 2 --every 3 --out " + folder.file("x.webp"), 2, "--ticks of at least --every"},
+        {common + " --animate --every 0 --out " + folder.file("x.webp"), 2, "--every wants a whole number of 1 or more"},
+        {common + " --every 2 --out " + folder.file("x.png"), 2, "--every picks the ticks of --animate and --frames"},
+        {common + " --trace --digest 10", 2, "pick one"},
+        {common + " --animate --size 16384x8 --out " + folder.file("x.webp"), 1, "WebP holds pictures of up to 16383"},
+        {common + " --animate --out " + folder.file("no/such/folder/x.webp"), 1, "に書き込めません"},
         {"--desktop " + folder.file("desktop.png") + " --script " + folder.file("none.mvs"), 2, "no file at"},
         {"--desktop " + folder.file("desktop.png") + " --script " + folder.file("broken.mvs"), 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です."},
         {"--desktop " + folder.file("broken.bmp"), 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です"},

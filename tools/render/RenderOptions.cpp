@@ -28,15 +28,43 @@ std::optional<Size> sizeOf(std::string_view text) {
     return Size{*width, *height};
 }
 
+bool endsWithWebp(std::string_view path) {
+    constexpr std::string_view kWebp = ".webp";
+    if (path.size() < kWebp.size()) return false;
+    for (std::size_t i = 0; i < kWebp.size(); ++i) {
+        const char c = path[path.size() - kWebp.size() + i];
+        if ((c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c) != kWebp[i]) return false;
+    }
+    return true;
+}
+
+// What the options say together, or why they do not fit.
+std::string contradiction(const RenderOptions& options, bool haveEvery) {
+    const bool webp = options.out && endsWithWebp(*options.out);
+    if (options.animate) {
+#ifndef MORRAVIX_RENDER_WEBP
+        return "--animate: this build of morravix-render writes no WebP; the Linux build does";
+#endif
+        if (!webp) return "--animate writes an animated WebP: give --out a name ending in .webp";
+        if (options.ticks < options.every) return "--animate needs --ticks of at least --every, for one frame";
+    } else if (webp) {
+        return "--out " + *options.out + " is an animation: add --animate (a still is written as .png)";
+    }
+    if (haveEvery && !options.animate && !options.frames) return "--every picks the ticks of --animate and --frames";
+    if (options.trace && options.digest) return "--trace and --digest both write to standard output: pick one";
+    return {};
+}
+
 } // namespace
 
 ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
     RenderOptions options;
     bool haveDesktop = false;
+    bool haveEvery = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
-        if (name == "--trace") {
-            options.trace = true;
+        if (name == "--trace" || name == "--animate") {
+            (name == "--trace" ? options.trace : options.animate) = true;
             continue;
         }
         if (i + 1 >= arguments.size()) return {std::nullopt, name + " needs a value"};
@@ -63,11 +91,21 @@ ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             options.out = value;
         } else if (name == "--frames") {
             options.frames = value;
+        } else if (name == "--every" || name == "--digest") {
+            const auto ticks = wholeNumber<std::int64_t>(value);
+            if (!ticks || *ticks < 1) return {std::nullopt, name + " wants a whole number of 1 or more, not '" + value + "'"};
+            if (name == "--every") {
+                options.every = *ticks;
+                haveEvery = true;
+            } else {
+                options.digest = *ticks;
+            }
         } else {
             return {std::nullopt, "unknown option '" + name + "'"};
         }
     }
     if (!haveDesktop) return {std::nullopt, "--desktop is required"};
+    if (std::string error = contradiction(options, haveEvery); !error.empty()) return {std::nullopt, error};
     return {options, {}};
 }
 

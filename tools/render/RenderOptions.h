@@ -17,14 +17,18 @@ struct RenderOptions {
     std::optional<std::string> scriptPath; // replaces the settings' script path
     std::int64_t ticks = 100;
     std::uint32_t seed = 1;            // stands in for the clock the saver seeds from
-    std::optional<std::string> out;
+    std::optional<std::string> out;    // a still of the last tick, or with animate the run
+    bool animate = false;              // out is an animated WebP of the run
+    std::int64_t every = 1;            // animate and frames keep every K-th tick
     std::optional<std::string> frames;
     bool trace = false;
+    std::optional<std::int64_t> digest; // ticks per line of a trace digest
 };
 
 inline constexpr const char* kUsage =
     "usage: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
-    "                       [--ticks N] [--seed S] [--out FILE.png] [--frames DIR] [--trace]\n";
+    "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
+    "                       [--every K] [--frames DIR] [--trace | --digest N]\n";
 
 // The options, or the reason the arguments are wrong (argument 0 is the program's name).
 struct ParsedOptions {
