@@ -5,56 +5,34 @@ namespace morravix {
 
 namespace {
 
-constexpr FontSpec kBoxFont{"ＭＳ Ｐゴシック", 12};
-constexpr FontSpec kLineFont{"ＭＳ Ｐゴシック", 13};
-
-ControlSpec control(std::string_view name, ControlKind kind, std::string_view caption, std::string_view parent,
-                    std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-    ControlSpec entry{};
-    entry.name = name;
-    entry.kind = kind;
-    entry.caption = caption;
-    entry.parent = parent;
-    entry.left = left;
-    entry.top = top;
-    entry.width = width;
-    entry.height = height;
-    return entry;
-}
-
-ControlSpec centredLabel(std::string_view name, std::string_view caption, std::int32_t top, std::int32_t height,
-                         FontSpec font) {
-    ControlSpec label = control(name, ControlKind::Label, caption, "Panel1", 8, top, 257, height);
-    label.align = TextAlign::Center;
-    label.font = font;
-    return label;
-}
+constexpr FontSpec kLineFont{.family = "ＭＳ Ｐゴシック", .pixelHeight = 13};
 
 DialogLayout makeLayout() {
-    DialogLayout layout;
-    layout.name = "AboutBox";
-    layout.caption = "ﾊﾞｰｼﾞｮﾝ情報";
-    layout.clientWidth = 294;
-    layout.clientHeight = 229;
-    layout.font = kBoxFont;
-
-    ControlSpec panel = control("Panel1", ControlKind::Panel, "", "", 8, 8, 277, 169);
-    panel.loweredBevel = true;
-    ControlSpec ok = control("OKButton", ControlKind::Button, "OK", "", 115, 191, 64, 33);
-    ok.isDefault = true;
-    ok.closesDialog = true;
-
-    // The OK button comes first so that it has the focus when the box opens.
-    layout.controls = {
-        ok,
-        panel,
-        centredLabel("ProductName", "Morravix", 18, 71, FontSpec{"Times New Roman", 64, true, true}),
-        centredLabel("Version", "Version  1.02", 95, 12, kLineFont),
-        centredLabel("Credit1", "Figures that roam your desktop", 110, 12, kLineFont),
-        centredLabel("Credit2", "Drawn pixel for pixel in software", 124, 12, kLineFont),
-        centredLabel("Credit3", "By the Morravix developers", 136, 12, kLineFont),
+    return {
+        .name = "AboutBox",
+        .caption = "ﾊﾞｰｼﾞｮﾝ情報",
+        .clientWidth = 294,
+        .clientHeight = 229,
+        .font = {.family = "ＭＳ Ｐゴシック", .pixelHeight = 12},
+        // The OK button comes first so that it has the focus when the box opens.
+        .controls = {
+            {.name = "OKButton", .kind = ControlKind::Button, .caption = "OK", .left = 115, .top = 191, .width = 64,
+             .height = 33, .isDefault = true, .closesDialog = true},
+            {.name = "Panel1", .kind = ControlKind::Panel, .left = 8, .top = 8, .width = 277, .height = 169,
+             .loweredBevel = true},
+            {.name = "ProductName", .kind = ControlKind::Label, .caption = "Morravix", .parent = "Panel1", .left = 8,
+             .top = 18, .width = 257, .height = 71, .align = TextAlign::Center,
+             .font = FontSpec{.family = "Times New Roman", .pixelHeight = 64, .bold = true, .italic = true}},
+            {.name = "Version", .kind = ControlKind::Label, .caption = "Version  1.02", .parent = "Panel1",
+             .left = 8, .top = 95, .width = 257, .height = 12, .align = TextAlign::Center, .font = kLineFont},
+            {.name = "Credit1", .kind = ControlKind::Label, .caption = "Figures that roam your desktop", .parent = "Panel1",
+             .left = 8, .top = 110, .width = 257, .height = 12, .align = TextAlign::Center, .font = kLineFont},
+            {.name = "Credit2", .kind = ControlKind::Label, .caption = "Drawn pixel for pixel in software", .parent = "Panel1",
+             .left = 8, .top = 124, .width = 257, .height = 12, .align = TextAlign::Center, .font = kLineFont},
+            {.name = "Credit3", .kind = ControlKind::Label, .caption = "By the Morravix developers", .parent = "Panel1",
+             .left = 8, .top = 136, .width = 257, .height = 12, .align = TextAlign::Center, .font = kLineFont},
+        },
     };
-    return layout;
 }
 
 } // namespace
