@@ -13,8 +13,6 @@ namespace morravix {
 
 namespace {
 
-constexpr const char* kUsage = "usage: morravix-check settings [--json] [FILE]\n";
-
 #ifdef _WIN32
 constexpr const char* kSaverFileName = "morravix.scr";
 #else
@@ -26,7 +24,8 @@ const char* yesNo(bool flag) {
 }
 
 void printText(const std::string& file, const SaverSettings& s) {
-    std::printf("file: %s%s\n", pathForDisplay(file).c_str(), fileExists(file) ? "" : " (missing: defaults)");
+    const Message heading(fileExists(file) ? &Texts::reportFile : &Texts::reportMissingFile, {pathForDisplay(file)});
+    std::printf("%s\n", heading.text().c_str());
     std::printf("Speed=%d\n", static_cast<int>(s.Speed));
     std::printf("MorravixCnt=%d\n", static_cast<int>(s.MorravixCnt));
     std::printf("DspMode=%d\n", static_cast<int>(s.DspMode));
@@ -59,7 +58,7 @@ int runSettingsCommand(const std::vector<std::string>& args) {
         if (arg == "--json") {
             json = true;
         } else if (arg.empty() || arg.front() == '-' || file) {
-            std::fputs(kUsage, stderr);
+            printUsage(&Texts::checkSettingsUsage, stderr);
             return kUsageExit;
         } else {
             file = arg;

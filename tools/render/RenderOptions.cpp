@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "runtime/Texts.h"
+
 namespace morravix::render {
 
 namespace {
@@ -28,6 +30,10 @@ std::optional<Size> sizeOf(std::string_view text) {
     return Size{*width, *height};
 }
 
+ParsedOptions failure(TextRef reason, const std::string& what) {
+    return {std::nullopt, Message(reason, {what}).text()};
+}
+
 } // namespace
 
 ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
@@ -39,35 +45,35 @@ ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             options.trace = true;
             continue;
         }
-        if (i + 1 >= arguments.size()) return {std::nullopt, name + " needs a value"};
+        if (i + 1 >= arguments.size()) return failure(&Texts::optionNeedsValue, name);
         const std::string& value = arguments[++i];
         if (name == "--desktop") {
             options.desktop = value;
             haveDesktop = true;
         } else if (name == "--size") {
             options.size = sizeOf(value);
-            if (!options.size) return {std::nullopt, "--size wants WxH with sides of 1 to 16384, not '" + value + "'"};
+            if (!options.size) return failure(&Texts::badSize, value);
         } else if (name == "--settings") {
             options.settings = value;
         } else if (name == "--script") {
             options.script = value;
         } else if (name == "--ticks") {
             const auto ticks = wholeNumber<std::int64_t>(value);
-            if (!ticks || *ticks < 0) return {std::nullopt, "--ticks wants a whole number of 0 or more, not '" + value + "'"};
+            if (!ticks || *ticks < 0) return failure(&Texts::badTicks, value);
             options.ticks = *ticks;
         } else if (name == "--seed") {
             const auto seed = wholeNumber<std::uint32_t>(value);
-            if (!seed) return {std::nullopt, "--seed wants a whole number of 0 to 4294967295, not '" + value + "'"};
+            if (!seed) return failure(&Texts::badSeed, value);
             options.seed = *seed;
         } else if (name == "--out") {
             options.out = value;
         } else if (name == "--frames") {
             options.frames = value;
         } else {
-            return {std::nullopt, "unknown option '" + name + "'"};
+            return failure(&Texts::unknownOption, name);
         }
     }
-    if (!haveDesktop) return {std::nullopt, "--desktop is required"};
+    if (!haveDesktop) return {std::nullopt, std::string(texts().desktopRequired)};
     return {options, {}};
 }
 

@@ -22,11 +22,8 @@ struct RenderOptions {
     bool trace = false;
 };
 
-inline constexpr const char* kUsage =
-    "usage: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
-    "                       [--ticks N] [--seed S] [--out FILE.png] [--frames DIR] [--trace]\n";
-
-// The options, or the reason the arguments are wrong (argument 0 is the program's name).
+// The options, or the reason the arguments are wrong in the user's language (argument 0
+// is the program's name).
 struct ParsedOptions {
     std::optional<RenderOptions> options;
     std::string error;

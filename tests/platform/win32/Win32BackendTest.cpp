@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "AboutDlg/TAboutBox.h"
+#include "MvSet/TMorravixPramSet.h"
 #include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32DialogForm.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Text.h"
 
@@ -195,7 +198,7 @@ public:
     }
     void FormKeyDown() override {
         notes.push_back("FormKeyDown");
-        if (keyThrows) throw Error("key failed");
+        if (keyThrows) throw Error(&Texts::invalidBitmap);
         if (keyCloses) form->close();
     }
     void FormMouseMove() override { ++mouseMoves; }
@@ -335,7 +338,7 @@ TEST(Win32SaverForm, SystemCommandsCloseAndErrorsTakeTheirRoads) {
         "SetCreationParams", "FormCreate",  "HandleSysCommand", "FormKeyDown",    "FormCloseQuery", "FormCloseQuery",
         "FormClick",         "HandleSysCommand", "FormCloseQuery", "FormDestroy"};
     EXPECT_EQ(run.events.notes, expected);
-    EXPECT_EQ(run.system.boxes, std::vector<std::string>{"Morravix|key failed."});
+    EXPECT_EQ(run.system.boxes, std::vector<std::string>{"Morravix|" + std::string(kJapaneseTexts.invalidBitmap) + "."});
 }
 
 TEST(Win32SaverForm, AltF4ClosesThroughTheCloseQueryWhenTheKeyDoesNot) {
@@ -601,6 +604,58 @@ TEST(Win32DialogForm, TheLayoutFontWhereInstalledElseTheSystemDialogFont) {
         GetObjectW(reinterpret_cast<HFONT>(SendMessageW(check, WM_GETFONT, 0, 0)), sizeof(font), &font);
         EXPECT_EQ(std::wstring(font.lfFaceName), c.face) << c.family;
         EXPECT_EQ(font.lfHeight, -12) << c.family;
+    }
+}
+
+// The pixels a control leaves its caption, as the system's controls draw them: a group's
+// title starts past its corner, a check box's past its box, a button's inside its edges.
+int captionRoom(HWND control, int clientWidth) {
+    wchar_t kind[32];
+    GetClassNameW(control, kind, 32);
+    if (std::wstring(kind) != L"Button") return clientWidth;
+    const LONG style = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    if (style == BS_GROUPBOX) return clientWidth - 2 * 8;
+    if (style == BS_AUTOCHECKBOX || style == BS_AUTORADIOBUTTON) return clientWidth - (GetSystemMetrics(SM_CXMENUCHECK) + 4);
+    return clientWidth - 2 * (GetSystemMetrics(SM_CXEDGE) + 1);
+}
+
+BOOL CALLBACK noteChild(HWND child, LPARAM children) {
+    reinterpret_cast<std::vector<HWND>*>(children)->push_back(child);
+    return TRUE;
+}
+
+// Every caption of both layouts, in both languages, within the room its control gives it.
+TEST(Win32DialogForm, EveryCaptionFitsItsControlInBothLanguages) {
+    NotingSystem system;
+    Win32Application application(system);
+    for (const Language language : {Language::Japanese, Language::English}) {
+        for (const DialogLayout* layout : {&MorravixPramSetLayout(language), &TAboutBox::Layout(language)}) {
+            Win32DialogForm form(application, *layout, nullptr, nullptr, Win32DialogForm::Role::ModalBox, {});
+            ASSERT_NE(form.window(), nullptr);
+            std::vector<HWND> children;
+            EnumChildWindows(form.window(), &noteChild, reinterpret_cast<LPARAM>(&children));
+            int measured = 0;
+            for (HWND child : children) {
+                wchar_t caption[128];
+                const int length = GetWindowTextW(child, caption, 128);
+                if (length == 0) continue;
+                wchar_t kind[32];
+                GetClassNameW(child, kind, 32);
+                if (std::wstring(kind) == L"Edit") continue;
+                ++measured;
+                RECT client{};
+                GetClientRect(child, &client);
+                HDC dc = GetDC(child);
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+                SIZE extent{};
+                GetTextExtentPoint32W(dc, caption, length, &extent);
+                SelectObject(dc, old);
+                ReleaseDC(child, dc);
+                EXPECT_LE(extent.cx, captionRoom(child, client.right))
+                    << layout->name << " \"" << utf8FromWide(std::wstring(caption, length)) << "\"";
+            }
+            EXPECT_EQ(measured, layout == &TAboutBox::Layout(language) ? 6 : 18) << layout->name;
+        }
     }
 }
 
