@@ -209,32 +209,23 @@ struct CaptionRoom {
     int room = 0;
 };
 
+CaptionRoom buttonRoom(QAbstractButton* button, QStyle::SubElement contents) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return {button->text(), button->style()->subElementRect(contents, &option, button).width()};
+}
+
 CaptionRoom captionRoom(QWidget* widget) {
-    QStyle* style = widget->style();
-    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-        QStyleOptionButton option;
-        option.initFrom(box);
-        option.text = box->text();
-        return {box->text(), style->subElementRect(QStyle::SE_CheckBoxContents, &option, box).width()};
-    }
-    if (auto* choice = qobject_cast<QRadioButton*>(widget)) {
-        QStyleOptionButton option;
-        option.initFrom(choice);
-        option.text = choice->text();
-        return {choice->text(), style->subElementRect(QStyle::SE_RadioButtonContents, &option, choice).width()};
-    }
-    if (auto* button = qobject_cast<QPushButton*>(widget)) {
-        QStyleOptionButton option;
-        option.initFrom(button);
-        option.text = button->text();
-        return {button->text(), style->subElementRect(QStyle::SE_PushButtonContents, &option, button).width()};
-    }
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) return buttonRoom(box, QStyle::SE_CheckBoxContents);
+    if (auto* choice = qobject_cast<QRadioButton*>(widget)) return buttonRoom(choice, QStyle::SE_RadioButtonContents);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) return buttonRoom(button, QStyle::SE_PushButtonContents);
     if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         QStyleOptionGroupBox option;
         option.initFrom(group);
         option.text = group->title();
         option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-        const QRect label = style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
         return {group->title(), group->width() - label.left()};
     }
     if (auto* label = qobject_cast<QLabel*>(widget)) return {label->text(), label->contentsRect().width()};
