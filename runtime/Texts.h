@@ -1,7 +1,7 @@
 // Every text the user reads (UTF-8), one table per language. The Japanese table holds the
 // program's original texts exactly; the English one is written to fit the same controls at
-// the same font. A table that leaves a text out does not compile (every member must be
-// initialised), so a new text always comes in both languages.
+// the same font. A table that leaves a text out does not build with GCC's warnings (its
+// members have no defaults), so a new text always comes in both languages.
 //
 // The language follows the user: MORRAVIX_LANG=ja or en when set, else the system's user
 // interface language (Japanese for Japanese, English for any other). The settings file,
