@@ -1,67 +1,48 @@
-// The about box as data, with its texts.
+// The about box as data; its texts come from the tables.
 #include "AboutDlg/TAboutBox.h"
 
 namespace morravix {
 
 namespace {
 
-constexpr FontSpec kBoxFont{"ＭＳ Ｐゴシック", 12};
-constexpr FontSpec kLineFont{"ＭＳ Ｐゴシック", 13};
+constexpr FontSpec kLineFont{.family = "ＭＳ Ｐゴシック", .pixelHeight = 13};
 
-ControlSpec control(std::string_view name, ControlKind kind, std::string_view caption, std::string_view parent,
-                    std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-    ControlSpec entry{};
-    entry.name = name;
-    entry.kind = kind;
-    entry.caption = caption;
-    entry.parent = parent;
-    entry.left = left;
-    entry.top = top;
-    entry.width = width;
-    entry.height = height;
-    return entry;
-}
-
-ControlSpec centredLabel(std::string_view name, std::string_view caption, std::int32_t top, std::int32_t height,
-                         FontSpec font) {
-    ControlSpec label = control(name, ControlKind::Label, caption, "Panel1", 8, top, 257, height);
-    label.align = TextAlign::Center;
-    label.font = font;
-    return label;
-}
-
-DialogLayout makeLayout() {
-    DialogLayout layout;
-    layout.name = "AboutBox";
-    layout.caption = "ﾊﾞｰｼﾞｮﾝ情報";
-    layout.clientWidth = 294;
-    layout.clientHeight = 229;
-    layout.font = kBoxFont;
-
-    ControlSpec panel = control("Panel1", ControlKind::Panel, "", "", 8, 8, 277, 169);
-    panel.loweredBevel = true;
-    ControlSpec ok = control("OKButton", ControlKind::Button, "OK", "", 115, 191, 64, 33);
-    ok.isDefault = true;
-    ok.closesDialog = true;
-
-    // The OK button comes first so that it has the focus when the box opens.
-    layout.controls = {
-        ok,
-        panel,
-        centredLabel("ProductName", "Morravix", 18, 71, FontSpec{"Times New Roman", 64, true, true}),
-        centredLabel("Version", "Version  1.02", 95, 12, kLineFont),
-        centredLabel("Credit1", "Figures that roam your desktop", 110, 12, kLineFont),
-        centredLabel("Credit2", "Drawn pixel for pixel in software", 124, 12, kLineFont),
-        centredLabel("Credit3", "By the Morravix developers", 136, 12, kLineFont),
+DialogLayout makeLayout(const Texts& t) {
+    return {
+        .name = "AboutBox",
+        .caption = t.aboutCaption,
+        .clientWidth = 294,
+        .clientHeight = 229,
+        .font = {.family = "ＭＳ Ｐゴシック", .pixelHeight = 12},
+        // The OK button comes first so that it has the focus when the box opens.
+        .controls = {
+            {.name = "OKButton", .kind = ControlKind::Button, .caption = t.okButton, .left = 115, .top = 191, .width = 64,
+             .height = 33, .isDefault = true, .closesDialog = true},
+            {.name = "Panel1", .kind = ControlKind::Panel, .left = 8, .top = 8, .width = 277, .height = 169,
+             .loweredBevel = true},
+            {.name = "ProductName", .kind = ControlKind::Label, .caption = t.productName, .parent = "Panel1", .left = 8,
+             .top = 18, .width = 257, .height = 71, .align = TextAlign::Center,
+             .font = FontSpec{.family = "Times New Roman", .pixelHeight = 64, .bold = true, .italic = true}},
+            {.name = "Version", .kind = ControlKind::Label, .caption = t.version, .parent = "Panel1", .left = 8, .top = 95,
+             .width = 257, .height = 12, .align = TextAlign::Center, .font = kLineFont},
+            {.name = "Credit1", .kind = ControlKind::Label, .caption = t.credit1, .parent = "Panel1", .left = 8, .top = 110,
+             .width = 257, .height = 12, .align = TextAlign::Center, .font = kLineFont},
+            {.name = "Credit2", .kind = ControlKind::Label, .caption = t.credit2, .parent = "Panel1", .left = 8, .top = 124,
+             .width = 257, .height = 12, .align = TextAlign::Center, .font = kLineFont},
+            {.name = "Credit3", .kind = ControlKind::Label, .caption = t.credit3, .parent = "Panel1", .left = 8, .top = 136,
+             .width = 257, .height = 12, .align = TextAlign::Center, .font = kLineFont},
+        },
     };
-    return layout;
 }
 
 } // namespace
 
-const DialogLayout& TAboutBox::Layout() {
-    static const DialogLayout layout = makeLayout();
-    return layout;
+const DialogLayout& TAboutBox::Layout(Language language) {
+    static const DialogLayout japanese = makeLayout(kJapaneseTexts);
+    static const DialogLayout english = makeLayout(kEnglishTexts);
+    return language == Language::Japanese ? japanese : english;
 }
+
+const DialogLayout& TAboutBox::Layout() { return Layout(userLanguage()); }
 
 } // namespace morravix

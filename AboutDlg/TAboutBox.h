@@ -3,13 +3,15 @@
 #pragma once
 
 #include "platform/Dialog.h"
+#include "runtime/Texts.h"
 
 namespace morravix {
 
 class TAboutBox {
 public:
-    // The box's controls; the object lives for the whole program.
+    // The box's controls in the user's language; the object lives for the whole program.
     static const DialogLayout& Layout();
+    static const DialogLayout& Layout(Language language);
 };
 
 } // namespace morravix

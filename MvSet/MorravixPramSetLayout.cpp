@@ -1,94 +1,70 @@
-// The settings dialog as data, with its texts.
+// The settings dialog as data; its texts come from the tables.
 #include "MvSet/TMorravixPramSet.h"
 
 namespace morravix {
 
 namespace {
 
-constexpr FontSpec kDialogFont{"ＭＳ Ｐゴシック", 12};
+using K = ControlKind;
+using P = TMorravixPramSet;
 
-// Left, top, width, height, as the controls are placed.
-struct Box {
-    std::int32_t left, top, width, height;
-};
-
-ControlSpec control(std::string_view name, ControlKind kind, std::string_view caption, std::string_view parent,
-                    Box box) {
-    ControlSpec entry{};
-    entry.name = name;
-    entry.kind = kind;
-    entry.caption = caption;
-    entry.parent = parent;
-    entry.left = box.left;
-    entry.top = box.top;
-    entry.width = box.width;
-    entry.height = box.height;
-    return entry;
-}
-
-ControlSpec scrollBar(std::string_view name, std::string_view parent, Box box, std::int32_t minimum,
-                      std::int32_t maximum, std::int32_t position) {
-    ControlSpec entry = control(name, ControlKind::ScrollBar, "", parent, box);
-    entry.minimum = minimum;
-    entry.maximum = maximum;
-    entry.position = position;
-    return entry;
-}
-
-DialogLayout makeLayout() {
-    using K = ControlKind;
-    DialogLayout layout;
-    layout.name = "MorravixPramSet";
-    layout.caption = "Morravix パラメータ設定";
-    layout.clientWidth = 350;
-    layout.clientHeight = 284;
-    layout.left = 200;
-    layout.top = 107;
-    layout.font = kDialogFont;
-    ControlSpec ok = control(TMorravixPramSet::kOkBtn, K::Button, "OK", "", {24, 240, 79, 33});
-    ok.isDefault = true;
-    ControlSpec dspMode = control(TMorravixPramSet::kDspModeRG, K::RadioGroup, "Type", "", {8, 104, 177, 33});
-    dspMode.items = {"Type-A", "Type-B"};
-    dspMode.columns = 2;
-    dspMode.position = 0;
-
-    layout.controls = {
-        control("GroupBox1", K::GroupBox, "Speed", "", {8, 8, 329, 41}),
-        control("Label8", K::Label, "高速", "GroupBox1", {16, 19, 24, 12}),
-        control("Label9", K::Label, "低速", "GroupBox1", {288, 19, 24, 12}),
-        scrollBar(TMorravixPramSet::kSpeedSB, "GroupBox1", {48, 16, 233, 17}, 5, 200, 50),
-        control("GroupBox2", K::GroupBox, "Morravix数", "", {8, 56, 329, 41}),
-        control("Label2", K::Label, "少数", "GroupBox2", {16, 19, 24, 12}),
-        control("Label4", K::Label, "多数", "GroupBox2", {288, 19, 24, 12}),
-        scrollBar(TMorravixPramSet::kMorravixCntSB, "GroupBox2", {48, 16, 233, 17}, 1, 50, 5),
-        control("GroupBox7", K::GroupBox, "終了条件", "", {8, 144, 329, 41}),
-        control(TMorravixPramSet::kStopOnKeyCbx, K::CheckBox, "キー操作", "GroupBox7", {16, 16, 81, 17}),
-        control(TMorravixPramSet::kStopOnMouseMoveCbx, K::CheckBox, "マウス移動", "GroupBox7", {120, 16, 81, 17}),
-        control(TMorravixPramSet::kStopOnMouseClickCbx, K::CheckBox, "マウスボタン", "GroupBox7", {232, 16, 81, 17}),
-        ok,
-        control(TMorravixPramSet::kCancelBtn, K::Button, "Cancel", "", {104, 240, 79, 33}),
-        control(TMorravixPramSet::kAboutBtn, K::Button, "About", "", {264, 248, 49, 17}),
-        dspMode,
-        control("GroupBox3", K::GroupBox, "Script File", "", {8, 192, 329, 41}),
-        control(TMorravixPramSet::kButton1, K::Button, "参照", "GroupBox3", {16, 16, 49, 17}),
-        control(TMorravixPramSet::kScriptFileEd, K::Edit, "", "GroupBox3", {80, 14, 225, 20}),
+DialogLayout makeLayout(const Texts& t) {
+    return {
+        .name = "MorravixPramSet",
+        .caption = t.settingsCaption,
+        .clientWidth = 350,
+        .clientHeight = 284,
+        .left = 200,
+        .top = 107,
+        .font = {.family = "ＭＳ Ｐゴシック", .pixelHeight = 12},
+        .controls = {
+            {.name = "GroupBox1", .kind = K::GroupBox, .caption = t.speedGroup, .left = 8, .top = 8, .width = 329, .height = 41},
+            {.name = "Label8", .kind = K::Label, .caption = t.speedFastEnd, .parent = "GroupBox1",
+             .left = 16, .top = 19, .width = 24, .height = 12},
+            {.name = "Label9", .kind = K::Label, .caption = t.speedSlowEnd, .parent = "GroupBox1",
+             .left = 288, .top = 19, .width = 24, .height = 12},
+            {.name = P::kSpeedSB, .kind = K::ScrollBar, .parent = "GroupBox1",
+             .left = 48, .top = 16, .width = 233, .height = 17, .minimum = 5, .maximum = 200, .position = 50},
+            {.name = "GroupBox2", .kind = K::GroupBox, .caption = t.countGroup, .left = 8, .top = 56, .width = 329, .height = 41},
+            {.name = "Label2", .kind = K::Label, .caption = t.countFewEnd, .parent = "GroupBox2",
+             .left = 16, .top = 19, .width = 24, .height = 12},
+            {.name = "Label4", .kind = K::Label, .caption = t.countManyEnd, .parent = "GroupBox2",
+             .left = 288, .top = 19, .width = 24, .height = 12},
+            {.name = P::kMorravixCntSB, .kind = K::ScrollBar, .parent = "GroupBox2",
+             .left = 48, .top = 16, .width = 233, .height = 17, .minimum = 1, .maximum = 50, .position = 5},
+            {.name = "GroupBox7", .kind = K::GroupBox, .caption = t.stopGroup, .left = 8, .top = 144, .width = 329, .height = 41},
+            {.name = P::kStopOnKeyCbx, .kind = K::CheckBox, .caption = t.stopOnKey, .parent = "GroupBox7",
+             .left = 16, .top = 16, .width = 81, .height = 17},
+            {.name = P::kStopOnMouseMoveCbx, .kind = K::CheckBox, .caption = t.stopOnMouseMove, .parent = "GroupBox7",
+             .left = 120, .top = 16, .width = 81, .height = 17},
+            {.name = P::kStopOnMouseClickCbx, .kind = K::CheckBox, .caption = t.stopOnMouseClick, .parent = "GroupBox7",
+             .left = 232, .top = 16, .width = 81, .height = 17},
+            {.name = P::kOkBtn, .kind = K::Button, .caption = t.okButton, .left = 24, .top = 240, .width = 79, .height = 33,
+             .isDefault = true},
+            {.name = P::kCancelBtn, .kind = K::Button, .caption = t.cancelButton, .left = 104, .top = 240, .width = 79, .height = 33},
+            {.name = P::kAboutBtn, .kind = K::Button, .caption = t.aboutButton, .left = 264, .top = 248, .width = 49, .height = 17},
+            {.name = P::kDspModeRG, .kind = K::RadioGroup, .caption = t.typeGroup, .left = 8, .top = 104, .width = 177, .height = 33,
+             .position = 0, .items = {t.typeA, t.typeB}, .columns = 2},
+            {.name = "GroupBox3", .kind = K::GroupBox, .caption = t.scriptGroup, .left = 8, .top = 192, .width = 329, .height = 41},
+            {.name = P::kButton1, .kind = K::Button, .caption = t.browseButton, .parent = "GroupBox3",
+             .left = 16, .top = 16, .width = 49, .height = 17},
+            {.name = P::kScriptFileEd, .kind = K::Edit, .parent = "GroupBox3", .left = 80, .top = 14, .width = 225, .height = 20},
+        },
     };
-    return layout;
 }
 
 } // namespace
 
 FileDialogRequest OpenDialog1Request(std::string fileName) {
-    FileDialogRequest request;
-    request.filterDescription = "Morravixスクリプト(*.mvs)";
-    request.filterPattern = "*.mvs";
-    request.fileName = std::move(fileName);
-    return request;
+    return {.filterDescription = std::string(texts().scriptFilter), .filterPattern = "*.mvs", .fileName = std::move(fileName)};
 }
 
-const DialogLayout& MorravixPramSetLayout() {
-    static const DialogLayout layout = makeLayout();
-    return layout;
+const DialogLayout& MorravixPramSetLayout(Language language) {
+    static const DialogLayout japanese = makeLayout(kJapaneseTexts);
+    static const DialogLayout english = makeLayout(kEnglishTexts);
+    return language == Language::Japanese ? japanese : english;
 }
+
+const DialogLayout& MorravixPramSetLayout() { return MorravixPramSetLayout(userLanguage()); }
 
 } // namespace morravix

@@ -8,12 +8,15 @@
 #include "content/SaverSettings.h"
 #include "platform/Application.h"
 #include "platform/Dialog.h"
+#include "runtime/Texts.h"
 
 namespace morravix {
 
 // The dialog's controls in tab order, with captions, bounds and ranges; every backend
-// renders this one table. The object lives for the whole program.
+// renders this one table. In the user's language, or in the one given; the object lives for
+// the whole program.
 const DialogLayout& MorravixPramSetLayout();
+const DialogLayout& MorravixPramSetLayout(Language language);
 
 // What the browse button asks of the file-open dialog: the script filter, and the name
 // the dialog opens with.

@@ -19,8 +19,8 @@ int main(int argc, char** argv) {
     std::optional<x11::X11Display> connection = x11::X11Display::open();
     if (!connection) {
         const char* name = std::getenv("DISPLAY");
-        std::cerr << texts::kApplicationTitle << ": "
-                  << formatMessage(texts::kCannotOpenDisplay, name != nullptr ? name : "") << "." << std::endl;
+        std::cerr << texts().applicationTitle << ": "
+                  << Message(&Texts::cannotOpenDisplay, {name != nullptr ? name : ""}).text() << "." << std::endl;
         return 1;
     }
     x11::QtUi qt;

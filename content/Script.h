@@ -7,6 +7,7 @@
 
 #include "runtime/ImageList.h"
 #include "runtime/Table.h"
+#include "runtime/Texts.h"
 
 namespace morravix {
 
@@ -28,7 +29,7 @@ struct ScriptData {
 // Where a section ended and why, for authors (morravix-check); the saver passes nothing.
 struct ScriptNote {
     std::int32_t line = 0; // 1-based line of the script file; 0 when at the end of the file
-    std::string text;
+    Message text;
 };
 
 // Loads the script at `scriptPath` into `data`, exactly as the saver does: resets it, then

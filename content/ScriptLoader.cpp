@@ -25,27 +25,16 @@ constexpr std::size_t kDurationTextLength = 10;
 // The strip cannot be sized by a first frame taller than this.
 constexpr std::int32_t kMaxFrameHeight = 32768;
 
-// The notes for authors: where a section ended and why.
-namespace notes {
-constexpr std::string_view kNoFrameSection = "no [PtnDef] line";
-constexpr std::string_view kNoScriptSection = "no [ScriptDef] line";
-constexpr std::string_view kEndInFrameSection = "file ends inside the frame section";
-constexpr std::string_view kEndInScriptSection = "file ends inside the script section";
-constexpr std::string_view kFramesFull = "100 frames reached";
-constexpr std::string_view kStepsFull = "500 steps reached";
-constexpr std::string_view kStripFull = "frame memory limit reached: ";
-constexpr std::string_view kFrameNotFound = "frame file not found: ";
-constexpr std::string_view kNoDash = "step line has no \"-\": ";
-constexpr std::string_view kBadDuration = "duration is not a positive number: ";
-} // namespace notes
-
 // Collects notes only when the caller asked for them; the saver does not.
 class NoteSink {
 public:
     explicit NoteSink(std::vector<ScriptNote>* notes) : notes_(notes) {}
-    // `detail` is a text of the script file, shown as UTF-8.
-    void add(std::int32_t line, std::string_view text, std::string_view detail = {}) const {
-        if (notes_ != nullptr) notes_->push_back(ScriptNote{line, std::string(text) + pathForDisplay(std::string(detail))});
+    void add(std::int32_t line, Message text) const {
+        if (notes_ != nullptr) notes_->push_back(ScriptNote{line, std::move(text)});
+    }
+    // A note about a line of the script file, shown as UTF-8.
+    void add(std::int32_t line, TextRef text, const std::string& scriptLine) const {
+        add(line, Message(text, {pathForDisplay(scriptLine)}));
     }
     bool wanted() const { return notes_ != nullptr; }
 
@@ -61,12 +50,13 @@ bool findMarker(TextFile& file, std::string_view marker) {
     return false;
 }
 
-std::string framePatternNote(const std::string& line, std::int32_t pattern, std::int32_t patternCount) {
-    std::string text = "step " + pathForDisplay(line) + " names frame " + std::to_string(pattern);
-    if (pattern < 0) return text + ", but frames are numbered from 0";
-    if (patternCount == 0) return text + ", but no frames are loaded";
-    if (patternCount == 1) return text + ", but only 1 frame is loaded";
-    return text + ", but only " + std::to_string(patternCount) + " frames are loaded";
+Message framePatternNote(const std::string& line, std::int32_t pattern, std::int32_t patternCount) {
+    std::vector<std::string> args{pathForDisplay(line), std::to_string(pattern)};
+    if (pattern < 0) return {&Texts::frameBelowZero, args};
+    if (patternCount == 0) return {&Texts::frameWithNoneLoaded, args};
+    if (patternCount == 1) return {&Texts::frameWithOneLoaded, args};
+    args.push_back(std::to_string(patternCount));
+    return {&Texts::frameWithFewLoaded, args};
 }
 
 // Every frame is scaled to the first one's size, so one small compressed bitmap of huge
@@ -80,9 +70,9 @@ bool stripHasRoom(const ImageList& strip) {
     return (std::int64_t{strip.count()} + 1) * cell <= kMaxStripPixels;
 }
 
-std::string stripFullNote(const ImageList& strip) {
-    return std::string(notes::kStripFull) + std::to_string(strip.count()) + (strip.count() == 1 ? " frame of " : " frames of ") +
-           std::to_string(strip.width()) + " x " + std::to_string(strip.height());
+Message stripFullNote(const ImageList& strip) {
+    return {strip.count() == 1 ? &Texts::stripFullOneFrame : &Texts::stripFullFrames,
+            {std::to_string(strip.count()), std::to_string(strip.width()), std::to_string(strip.height())}};
 }
 
 // Frames the strip can take at its size: the first one always, more within the limit.
@@ -115,11 +105,11 @@ void readFrames(TextFile& file, const std::string& folder, ScriptData& data, con
     Bitmap scaled;
     for (;;) {
         if (file.seekEof()) {
-            sink.add(0, notes::kEndInFrameSection);
+            sink.add(0, &Texts::endInFrameSection);
             return;
         }
         if (data.PatternCount >= kMaxPatterns) {
-            sink.add(file.lineNumber(), notes::kFramesFull);
+            sink.add(file.lineNumber(), &Texts::framesFull);
             return;
         }
         if (data.PatternCount > 0 && !stripHasRoom(data.ImageList1)) {
@@ -130,14 +120,14 @@ void readFrames(TextFile& file, const std::string& folder, ScriptData& data, con
         if (line == kFrameSectionEnd) return;
         const std::string path = findFileLikeWindows(folder + nativeScriptName(line));
         if (!fileExists(path)) {
-            sink.add(file.lineNumber(), notes::kFrameNotFound, line);
+            sink.add(file.lineNumber(), &Texts::frameNotFound, line);
             return;
         }
         loadImageFile(path, fileBytes, frame);
         if (data.PatternCount == 0) {
             // The first frame sizes the strip.
             if (frame.width() < 1 || frame.height() < 1 || frame.height() > kMaxFrameHeight) {
-                throw Error(texts::kInvalidImageSize);
+                throw Error(&Texts::invalidImageSize);
             }
             data.ImageList1.reset(frame.width(), frame.height());
             data.ImageList1.reserve(stripFrames(data.ImageList1));
@@ -150,18 +140,18 @@ void readFrames(TextFile& file, const std::string& folder, ScriptData& data, con
 void readSteps(TextFile& file, ScriptData& data, const NoteSink& sink) {
     for (;;) {
         if (file.seekEof()) {
-            sink.add(0, notes::kEndInScriptSection);
+            sink.add(0, &Texts::endInScriptSection);
             return;
         }
         if (data.ScriptCount >= kMaxScriptSteps) {
-            sink.add(file.lineNumber(), notes::kStepsFull);
+            sink.add(file.lineNumber(), &Texts::stepsFull);
             return;
         }
         const std::string line = file.readLine();
         if (line == kScriptSectionEnd) return;
         const std::size_t dash = line.find('-');
         if (dash == std::string::npos) {
-            sink.add(file.lineNumber(), notes::kNoDash, line);
+            sink.add(file.lineNumber(), &Texts::stepWithoutDash, line);
             return;
         }
         const std::string_view text(line);
@@ -172,7 +162,7 @@ void readSteps(TextFile& file, ScriptData& data, const NoteSink& sink) {
             return;
         }
         if (duration <= 0) {
-            sink.add(file.lineNumber(), notes::kBadDuration, line);
+            sink.add(file.lineNumber(), &Texts::badDuration, line);
             return;
         }
         ++data.ScriptCount;
@@ -195,12 +185,12 @@ void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<Scr
     if (findMarker(file, kFrameSectionBegin)) {
         readFrames(file, extractFilePath(scriptPath), data, sink);
     } else {
-        sink.add(0, notes::kNoFrameSection);
+        sink.add(0, &Texts::noFrameSection);
     }
     if (findMarker(file, kScriptSectionBegin)) {
         readSteps(file, data, sink);
     } else {
-        sink.add(0, notes::kNoScriptSection);
+        sink.add(0, &Texts::noScriptSection);
     }
     file.close();
 }

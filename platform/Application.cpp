@@ -34,7 +34,7 @@ void Application::guard(const std::function<void()>& handler) {
 }
 
 void Application::showError(const Error& error) {
-    system_.showErrorBox(texts::kApplicationTitle, error.message() + ".");
+    system_.showErrorBox(std::string(texts().applicationTitle), error.message() + ".");
 }
 
 } // namespace morravix

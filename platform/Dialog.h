@@ -17,35 +17,37 @@ enum class ControlKind { GroupBox, Label, ScrollBar, CheckBox, Button, RadioGrou
 enum class TextAlign { Left, Center };
 
 struct FontSpec {
-    std::string_view family; // UTF-8
+    std::string_view family = {}; // UTF-8
     std::int32_t pixelHeight = 12;
     bool bold = false;
     bool italic = false;
 };
 
+// Written as designated initializers; every member has a default, so an entry names only
+// what it sets.
 struct ControlSpec {
-    std::string_view name;    // "SpeedSB"
-    ControlKind kind;
-    std::string_view caption; // UTF-8; a radio group's title
-    std::string_view parent;  // empty: the form itself
+    std::string_view name = {};    // "SpeedSB"
+    ControlKind kind = ControlKind::Label;
+    std::string_view caption = {}; // UTF-8; a radio group's title
+    std::string_view parent = {};  // empty: the form itself
     std::int32_t left = 0, top = 0, width = 0, height = 0; // relative to the parent's client area
     std::int32_t minimum = 0, maximum = 0, position = 0;   // scroll bars; position also the radio index
-    std::vector<std::string_view> items;                   // radio group choices
+    std::vector<std::string_view> items = {};              // radio group choices
     std::int32_t columns = 1;                              // radio group
     bool isDefault = false;                                // the button Enter presses
     bool closesDialog = false;                             // a button that ends a modal box
     TextAlign align = TextAlign::Left;
-    std::optional<FontSpec> font;                          // else the form's font
+    std::optional<FontSpec> font = {};                     // else the form's font
     bool loweredBevel = false;                             // panels
 };
 
 struct DialogLayout {
-    std::string_view name;    // "MorravixPramSet"
-    std::string_view caption; // UTF-8
+    std::string_view name = {};    // "MorravixPramSet"
+    std::string_view caption = {}; // UTF-8
     std::int32_t clientWidth = 0, clientHeight = 0;
-    std::optional<std::int32_t> left, top; // screen position; centred when not given
-    FontSpec font;
-    std::vector<ControlSpec> controls; // in tab order, children after their group
+    std::optional<std::int32_t> left = {}, top = {}; // screen position; centred when not given
+    FontSpec font = {};
+    std::vector<ControlSpec> controls = {}; // in tab order, children after their group
 };
 
 const ControlSpec* findControl(const DialogLayout& layout, std::string_view name);

@@ -32,11 +32,11 @@ enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 
 constexpr std::uint64_t kMaxRlePixelsPerByte = 1024;
 
 [[noreturn]] void invalidBitmap() {
-    throw Error(texts::kInvalidBitmap);
+    throw Error(&Texts::invalidBitmap);
 }
 
 [[noreturn]] void streamReadError() {
-    throw Error(texts::kStreamReadError);
+    throw Error(&Texts::streamReadError);
 }
 
 class Bytes {

@@ -1,21 +1,19 @@
 #include "runtime/Errors.h"
 
-#include "runtime/Texts.h"
-
 namespace morravix {
 
 namespace {
 
-std::string ioMessage(int code) {
+Message ioMessage(int code) {
     switch (code) {
-    case 2: return texts::kIoFileNotFound;
-    case 3: return texts::kIoInvalidFileName;
-    case 4: return texts::kIoTooManyOpenFiles;
-    case 5: return texts::kIoAccessDenied;
-    case 100: return texts::kIoReadPastEnd;
-    case 101: return texts::kIoDiskFull;
-    case 106: return texts::kIoNotNumeric;
-    default: return formatMessage(texts::kIoOther, code);
+    case 2: return &Texts::ioFileNotFound;
+    case 3: return &Texts::ioInvalidFileName;
+    case 4: return &Texts::ioTooManyOpenFiles;
+    case 5: return &Texts::ioAccessDenied;
+    case 100: return &Texts::ioReadPastEnd;
+    case 101: return &Texts::ioDiskFull;
+    case 106: return &Texts::ioNotNumeric;
+    default: return {&Texts::ioOther, {std::to_string(code)}};
     }
 }
 

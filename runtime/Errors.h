@@ -5,14 +5,23 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/Texts.h"
+
 namespace morravix {
 
 // A recoverable failure raised by a platform operation (files, bitmaps, image list,
 // settings, number conversion). Broken invariants are asserts, never an Error.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    // what() is the message in the user's language.
+    explicit Error(Message message) : std::runtime_error(message.text()), message_(std::move(message)) {}
+    Error(TextRef text, std::string arg) : Error(Message(text, {std::move(arg)})) {}
     std::string message() const { return what(); }
+    // The message in another language.
+    std::string message(const Texts& table) const { return message_.text(table); }
+
+private:
+    Message message_;
 };
 
 // The I/O error of the runtime, with the message that belongs to its code.

@@ -48,7 +48,7 @@ Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer)
 }
 
 void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, Bitmap& into) {
-    const std::string cannotOpen = formatMessage(texts::kCannotOpenFile, pathForDisplay(path));
+    const Message cannotOpen(&Texts::cannotOpenFile, {pathForDisplay(path)});
     // Linux would open a folder for reading; it is no frame file there either.
     if (!fileExists(path)) throw Error(cannotOpen);
     const FileHandle file = openFile(path, "rb");
@@ -56,7 +56,7 @@ void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, B
     // A size ftell cannot tell (2 GiB and more where long is 32 bits) is too large as well.
     if (std::fseek(file.get(), 0, SEEK_END) != 0) throw Error(cannotOpen);
     const long size = std::ftell(file.get());
-    if (size < 0 || size > kMaxImageFileSize) throw Error(texts::kInvalidBitmap);
+    if (size < 0 || size > kMaxImageFileSize) throw Error(&Texts::invalidBitmap);
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) throw Error(cannotOpen);
 
     buffer.resize(static_cast<std::size_t>(size));
@@ -67,7 +67,7 @@ void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, B
 void savePng(const std::string& path, const Bitmap& bitmap) { saveFile(path, encodePng(bitmap)); }
 
 void saveFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::string cannotWrite = formatMessage(texts::kCannotWrite, pathForDisplay(path));
+    const Message cannotWrite(&Texts::cannotWrite, {pathForDisplay(path)});
     FileHandle file = openFile(path, "wb");
     if (!file) throw Error(cannotWrite);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();

@@ -57,7 +57,7 @@ void ImageList::swap(ImageList& other) noexcept {
 }
 
 void ImageList::reset(std::int32_t width, std::int32_t height) {
-    if (width < 1 || height < 1) throw Error(texts::kInvalidImageSize);
+    if (width < 1 || height < 1) throw Error(&Texts::invalidImageSize);
     width_ = width;
     height_ = height;
     count_ = 0;

@@ -183,7 +183,7 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     const bool unreadable = !file.opened && fileExists(path_);
     if (unreadable || file.overLimit ||
         !native::replaceFileContents(path_, ini::withValue(file.bytes, section, key, value, lineEndOf(file.bytes)))) {
-        throw Error(formatMessage(texts::kCannotWrite, pathForDisplay(absolutePath(path_))));
+        throw Error(&Texts::cannotWrite, pathForDisplay(absolutePath(path_)));
     }
 }
 

@@ -57,7 +57,7 @@ std::int32_t integerOr(std::string_view text, std::int32_t fallback) {
 
 std::int32_t integerOrError(std::string_view text) {
     if (auto value = parseInteger(text)) return *value;
-    throw Error(formatMessage(texts::kNotAnInteger, text));
+    throw Error(&Texts::notAnInteger, std::string(text));
 }
 
 } // namespace morravix

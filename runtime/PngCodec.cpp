@@ -67,22 +67,22 @@ bool looksLikePng(std::span<const std::uint8_t> bytes) {
 }
 
 Bitmap decodePng(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX) || !looksLikePng(bytes)) throw Error(texts::kInvalidBitmap);
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX) || !looksLikePng(bytes)) throw Error(&Texts::invalidBitmap);
     const std::optional<std::vector<std::uint8_t>> png = checkedChunks(bytes);
-    if (!png) throw Error(texts::kInvalidBitmap);
+    if (!png) throw Error(&Texts::invalidBitmap);
     const auto length = static_cast<int>(png->size());
     int width = 0;
     int height = 0;
     int channels = 0;
-    if (stbi_info_from_memory(png->data(), length, &width, &height, &channels) == 0) throw Error(texts::kInvalidBitmap);
+    if (stbi_info_from_memory(png->data(), length, &width, &height, &channels) == 0) throw Error(&Texts::invalidBitmap);
     const std::int64_t pixelCount = std::int64_t{width} * height;
     if (width < 1 || height < 1 || pixelCount > Bitmap::kMaxPixels || pixelCount > kMaxPixelsPerPngByte * length) {
-        throw Error(texts::kInvalidBitmap);
+        throw Error(&Texts::invalidBitmap);
     }
 
     const std::unique_ptr<stbi_uc, void (*)(void*)> rgba(
         stbi_load_from_memory(png->data(), length, &width, &height, &channels, 4), &stbi_image_free);
-    if (!rgba) throw Error(texts::kInvalidBitmap);
+    if (!rgba) throw Error(&Texts::invalidBitmap);
     Bitmap bitmap(width, height);
     const stbi_uc* from = rgba.get();
     for (std::int32_t y = 0; y < height; ++y) {
@@ -111,7 +111,7 @@ std::vector<std::uint8_t> encodePng(const Bitmap& bitmap) {
         target->insert(target->end(), first, first + size);
     };
     if (stbi_write_png_to_func(append, &out, bitmap.width(), bitmap.height(), 4, rgba.data(), bitmap.width() * 4) == 0) {
-        throw Error(texts::kInvalidBitmap);
+        throw Error(&Texts::invalidBitmap);
     }
     return out;
 }

@@ -14,7 +14,7 @@ std::int32_t roundToInt32(Extended value) {
     // state around the rounding, which the animation's tick pays on every figure.
     const Extended rounded = std::rintl(value);
     if (!(rounded >= -2147483648.0L && rounded <= 2147483647.0L)) {
-        throw Error(texts::kInvalidFloatOperation);
+        throw Error(&Texts::invalidFloatOperation);
     }
     return static_cast<std::int32_t>(rounded);
 }

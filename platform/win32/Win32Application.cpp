@@ -26,7 +26,7 @@ HWND createApplicationWindow() {
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kApplicationClass;
     RegisterClassExW(&windowClass);
-    return CreateWindowExW(WS_EX_TOOLWINDOW, kApplicationClass, wideFromUtf8(texts::kApplicationTitle).c_str(),
+    return CreateWindowExW(WS_EX_TOOLWINDOW, kApplicationClass, wideFromUtf8(texts().applicationTitle).c_str(),
                            WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr);
 }
 

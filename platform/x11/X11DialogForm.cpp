@@ -33,6 +33,10 @@ constexpr const char* kGroupStyle =
     "QGroupBox { border: 1px solid palette(mid); margin-top: 6px; }"
     "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 7px; padding: 0 1px; }";
 
+// A check box's caption starts close to its box, as on Windows: the layouts give their
+// check boxes room for that and no more.
+constexpr const char* kCheckBoxStyle = "QCheckBox { spacing: 3px; }";
+
 } // namespace
 
 // The dialog frame: Escape is no key of ours (no button is bound to it), and the close
@@ -137,6 +141,7 @@ void X11DialogForm::createControl(const ControlSpec& entry) {
     }
     case ControlKind::CheckBox:
         made.widget = new QCheckBox(caption, parent);
+        made.widget->setStyleSheet(kCheckBoxStyle);
         made.widget->setFocusPolicy(Qt::StrongFocus);
         break;
     case ControlKind::Button: {

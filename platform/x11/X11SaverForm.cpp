@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
+
+#include "runtime/Texts.h"
 
 namespace morravix::x11 {
 
@@ -100,7 +103,7 @@ void X11SaverForm::create(Window applicationWindow) {
     // The class marks a running saver for the single-instance test; a window that never
     // shows must not.
     if (!gone_) XSetClassHint(display_, window_, &hint);
-    XStoreName(display_, window_, "Morravix");
+    XStoreName(display_, window_, std::string(texts().applicationTitle).c_str());
     deleteWindow_ = connection_.atom("WM_DELETE_WINDOW");
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
     // The host's destruction ends us: we hear of it through its structure events.

@@ -17,7 +17,7 @@ MORRAVIX_BUILD_PACKAGES=(
 # benchmark.
 MORRAVIX_RUN_PACKAGES=(
   wine wine64 xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
-  fonts-ipafont-gothic fonts-liberation xscreensaver-data xscreensaver-data-extra
+  fonts-ipafont-gothic fonts-liberation xscreensaver-data xscreensaver-data-extra locales
 )
 
 morravix_as_root() {
@@ -35,6 +35,14 @@ morravix_ensure_packages() {
   echo "Installing: ${missing[*]}"
   morravix_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
   morravix_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The Japanese locale, which Wine needs to take LANG=ja_JP.UTF-8 for a Japanese user
+# interface (the tests of the language choice run it so).
+morravix_ensure_japanese_locale() {
+  locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$' && return 0
+  echo "Generating the ja_JP.UTF-8 locale"
+  morravix_as_root localedef -i ja_JP -f UTF-8 ja_JP.UTF-8
 }
 
 # Parallel jobs for builds and tests: MORRAVIX_JOBS, else one per core.

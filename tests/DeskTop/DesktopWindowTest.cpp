@@ -88,7 +88,7 @@ TEST_F(DesktopWindowTest, AFailedCreationStillShowsTheBackgroundAndClosesOnInput
     program.writeSettings("[Morravix]\nDspMode=1\nScript=" + program.folder.file("fig.mvs") + "\n");
     create();
 
-    const std::vector<headless::ErrorBox> expected{{"Morravix", std::string(texts::kInvalidBitmap) + "."}};
+    const std::vector<headless::ErrorBox> expected{{"Morravix", std::string(kJapaneseTexts.invalidBitmap) + "."}};
     EXPECT_EQ(program.system.errorBoxes(), expected);
     // The steps after the failing one never ran.
     EXPECT_EQ(state().SpriteCount, 0);

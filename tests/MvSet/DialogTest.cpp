@@ -147,7 +147,7 @@ TEST(SettingsDialog, ARefusedWriteShowsTheErrorAndKeepsTheDialogOpen) {
                             dialog.click(P::kOkBtn);
                             EXPECT_TRUE(dialog.visible());
                             const std::vector<headless::ErrorBox> expected{
-                                {"Morravix", formatMessage(texts::kCannotWrite, file) + "."}};
+                                {"Morravix", formatMessage(kJapaneseTexts.cannotWrite, file) + "."}};
                             EXPECT_EQ(program.system.errorBoxes(), expected);
                             dialog.click(P::kCancelBtn);
                         }),
@@ -246,6 +246,72 @@ TEST(DialogLayouts, HoldEveryControlInTabOrderWithItsRange) {
         if (control.parent == "Panel1" && control.top >= 110) ++credits;
     }
     EXPECT_EQ(credits, 3);
+}
+
+// Every caption of the two layouts in both languages: the Japanese exactly as the program
+// has always shown it, the English that fits the same controls.
+TEST(DialogLayouts, CaptionsInBothLanguages) {
+    struct Row {
+        std::string_view control; // "" for the layout's own caption
+        std::string_view japanese, english;
+    };
+    const Row settings[] = {
+        {"", "Morravix パラメータ設定", "Morravix Settings"},
+        {"GroupBox1", "Speed", "Speed"},
+        {"Label8", "高速", "Max"},
+        {"Label9", "低速", "Min"},
+        {"GroupBox2", "Morravix数", "Number of figures"},
+        {"Label2", "少数", "Min"},
+        {"Label4", "多数", "Max"},
+        {"GroupBox7", "終了条件", "Ends on"},
+        {"StopOnKeyCbx", "キー操作", "Key press"},
+        {"StopOnMouseMoveCbx", "マウス移動", "Movement"},
+        {"StopOnMouseClickCbx", "マウスボタン", "Click"},
+        {"OkBtn", "OK", "OK"},
+        {"CancelBtn", "Cancel", "Cancel"},
+        {"AboutBtn", "About", "About"},
+        {"DspModeRG", "Type", "Type"},
+        {"GroupBox3", "Script File", "Script File"},
+        {"Button1", "参照", "Browse"},
+    };
+    const Row about[] = {
+        {"", "ﾊﾞｰｼﾞｮﾝ情報", "About Morravix"},
+        {"OKButton", "OK", "OK"},
+        {"ProductName", "Morravix", "Morravix"},
+        {"Version", "Version  1.02", "Version  1.02"},
+    };
+    for (const bool english : {false, true}) {
+        const Language language = english ? Language::English : Language::Japanese;
+        const auto check = [&](const DialogLayout& layout, const auto& rows) {
+            for (const Row& row : rows) {
+                const std::string_view expected = english ? row.english : row.japanese;
+                if (row.control.empty()) {
+                    EXPECT_EQ(layout.caption, expected);
+                    continue;
+                }
+                const ControlSpec* control = findControl(layout, row.control);
+                ASSERT_NE(control, nullptr) << row.control;
+                EXPECT_EQ(control->caption, expected) << row.control;
+            }
+        };
+        check(MorravixPramSetLayout(language), settings);
+        check(TAboutBox::Layout(language), about);
+        EXPECT_EQ(findControl(MorravixPramSetLayout(language), "DspModeRG")->items,
+                  (std::vector<std::string_view>{"Type-A", "Type-B"}));
+    }
+
+    // The program shows the user's language; the browse filter follows it.
+    SaverProgram program;
+    const ScopedEnvironment chosen("MORRAVIX_LANG", "en");
+    program.app.fileDialogAnswers = {std::nullopt};
+    EXPECT_EQ(runDialog(program,
+                        [](headless::HeadlessDialogForm& dialog) {
+                            dialog.click(P::kButton1);
+                            dialog.click(P::kCancelBtn);
+                        }),
+              0);
+    EXPECT_EQ(program.app.fileDialogRequests().at(0).filterDescription, "Morravix scripts (*.mvs)");
+    EXPECT_EQ(program.app.dialogForm()->layout().caption, "Morravix Settings");
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // and the preview handle's conversion error.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "DeskTop/PasswordProvider.h"
+#include "MvSet/TMorravixPramSet.h"
 #include "tests/support/SaverProgram.h"
 
 namespace morravix::testing {
@@ -162,6 +166,52 @@ INSTANTIATE_TEST_SUITE_P(
                       BadHandleRow{"morravix.scr /p x", "'x' は整数ではありません."},
                       BadHandleRow{"morravix.scr -p 12a", "'12a' は整数ではありません."},
                       BadHandleRow{"morravix.scr /p \"7 \"", "'7 ' は整数ではありません."}));
+
+// Every kind of message box the program shows, as an English user reads it.
+TEST(ErrorBoxes, InEnglish) {
+    const ScopedEnvironment english("MORRAVIX_LANG", "en");
+    struct Row {
+        const char* what;
+        std::function<std::string(SaverProgram&)> setUp; // the command line
+        std::function<std::string(SaverProgram&)> message;
+    };
+    const auto badFrame = [](const char* bytes) {
+        return [bytes](SaverProgram& program) {
+            program.folder.write("frame.bmp", bytes);
+            program.folder.write("fig.mvs", "[PtnDef]\r\nframe.bmp\r\n[/PtnDef]\r\n");
+            program.writeSettings("[Morravix]\nScript=" + program.folder.file("fig.mvs") + "\n");
+            return std::string("morravix.scr /s");
+        };
+    };
+    const Row rows[] = {
+        {"preview handle", [](SaverProgram&) { return std::string("morravix.scr /p x"); },
+         [](SaverProgram&) { return std::string("'x' is not a whole number."); }},
+        {"frame that is no bitmap", badFrame("this is not a bitmap file at all"),
+         [](SaverProgram&) { return std::string("Invalid bitmap image."); }},
+        {"frame cut short", badFrame("BM12"), [](SaverProgram&) { return std::string("Read error in the image data."); }},
+        {"empty first frame", badFrame(""), [](SaverProgram&) { return std::string("Invalid image size."); }},
+        {"settings that cannot be written",
+         [](SaverProgram& program) {
+             // A folder that is a file: nothing can be written below it.
+             const std::string blocker = program.folder.write("blocker", "a file");
+             program.system.setExecutablePath((std::filesystem::path(blocker) / "morravix.scr").string());
+             program.app.beforeIdle = [&program](std::uint64_t call) {
+                 if (call == 1) program.app.dialogForm()->click(TMorravixPramSet::kOkBtn);
+                 if (call == 2) program.app.dialogForm()->click(TMorravixPramSet::kCancelBtn);
+             };
+             return std::string("morravix.scr /c");
+         },
+         [](SaverProgram& program) { return "Cannot write to " + SettingsFilePath(program.system.executablePath()) + "."; }},
+    };
+    for (const Row& row : rows) {
+        SaverProgram program;
+        const ScopedEnvironment config("XDG_CONFIG_HOME", program.folder.file("blocker"));
+        const std::string commandLine = row.setUp(program);
+        program.run(commandLine);
+        const std::vector<headless::ErrorBox> expected{{"Morravix", row.message(program)}};
+        EXPECT_EQ(program.system.errorBoxes(), expected) << row.what;
+    }
+}
 
 } // namespace
 } // namespace morravix::testing

@@ -74,8 +74,9 @@ MATCHER(SameStep, "") {
     return std::get<0>(arg).Pattern == std::get<1>(arg).Pattern && std::get<0>(arg).Duration == std::get<1>(arg).Duration;
 }
 
+// The notes as morravix-check's JSON shows them, in English.
 MATCHER_P2(IsNote, line, text, "") {
-    return arg.line == line && arg.text == text;
+    return arg.line == line && arg.text.text(kEnglishTexts) == text;
 }
 
 // Three 4 x 4 frames whose top-left pixel is white, so that pixel is transparent.
@@ -357,7 +358,7 @@ TEST_F(ScriptLoader, FramesInSubFoldersAndOtherLetterCase) {
 struct FrameErrorCase {
     const char* name;
     std::string bytes;
-    const char* message;
+    std::string_view message;
 };
 
 class FrameError : public ScriptLoader, public ::testing::WithParamInterface<FrameErrorCase> {};
@@ -391,15 +392,15 @@ TEST_P(FrameError, StopsLoadingAndKeepsWhatCameBefore) {
 
 std::vector<FrameErrorCase> frameErrorCases() {
     std::vector<FrameErrorCase> cases{
-        {"Text", "just some text, no bitmap", texts::kInvalidBitmap},
-        {"WrongMagic", "MB" + bmpText(solidImage(2, 2, kRed)).substr(2), texts::kInvalidBitmap},
-        {"InfoHeader16", withInfoHeaderSize(16), texts::kInvalidBitmap},
-        {"InfoHeader64", withInfoHeaderSize(64), texts::kInvalidBitmap},
-        {"PixelsCutShort", bmpText(solidImage(4, 4, kRed)).substr(0, 60), texts::kStreamReadError},
+        {"Text", "just some text, no bitmap", kJapaneseTexts.invalidBitmap},
+        {"WrongMagic", "MB" + bmpText(solidImage(2, 2, kRed)).substr(2), kJapaneseTexts.invalidBitmap},
+        {"InfoHeader16", withInfoHeaderSize(16), kJapaneseTexts.invalidBitmap},
+        {"InfoHeader64", withInfoHeaderSize(64), kJapaneseTexts.invalidBitmap},
+        {"PixelsCutShort", bmpText(solidImage(4, 4, kRed)).substr(0, 60), kJapaneseTexts.streamReadError},
     };
     const std::string full = bmpText(solidImage(2, 2, kRed));
     for (std::size_t size = 1; size <= 13; ++size) {
-        cases.push_back({"", full.substr(0, size), texts::kStreamReadError});
+        cases.push_back({"", full.substr(0, size), kJapaneseTexts.streamReadError});
     }
     return cases;
 }
@@ -433,7 +434,7 @@ TEST_P(FirstFrameSize, MustFitTheStrip) {
             load(script);
             FAIL() << "no error raised";
         } catch (const Error& error) {
-            EXPECT_EQ(error.message(), texts::kInvalidImageSize);
+            EXPECT_EQ(error.message(), kJapaneseTexts.invalidImageSize);
         }
         EXPECT_EQ(data.PatternCount, 0);
         EXPECT_EQ(data.ImageList1.count(), 0);

@@ -95,7 +95,7 @@ TEST_P(SettingsOnAFullDisk, KeepsTheFileWholeAndNamesIt) {
             message = error.message();
         }
     }
-    EXPECT_EQ(message, c.fails ? formatMessage(texts::kCannotWrite, path) : "");
+    EXPECT_EQ(message, c.fails ? formatMessage(kJapaneseTexts.cannotWrite, path) : "");
     EXPECT_EQ(std::filesystem::exists(path), *c.after != '\0');
     EXPECT_EQ(readFile(path), c.after);
     // No half-written temporary is left beside it.
@@ -137,7 +137,7 @@ TEST(SettingsRewrittenInPlace, AFullDiskLeavesTheFileAsItWas) {
             message = error.message();
         }
     }
-    EXPECT_EQ(message, formatMessage(texts::kCannotWrite, path));
+    EXPECT_EQ(message, formatMessage(kJapaneseTexts.cannotWrite, path));
     EXPECT_EQ(readFile(path), before);
 }
 
@@ -191,8 +191,10 @@ TEST(FrameFileChangingWhileLoading, EndsInAConsistentStripOrTheLoadersMessage) {
 
     // A file cut short ends the bitmap stream early; an empty one, met just after a
     // rewrite began, is an empty picture, which as the first frame cannot size the strip.
-    const std::set<std::string> messages{formatMessage(texts::kCannotOpenFile, frame), texts::kInvalidBitmap,
-                                         texts::kStreamReadError, texts::kInvalidImageSize};
+    const std::set<std::string> messages{formatMessage(kJapaneseTexts.cannotOpenFile, frame),
+                                         std::string(kJapaneseTexts.invalidBitmap),
+                                         std::string(kJapaneseTexts.streamReadError),
+                                         std::string(kJapaneseTexts.invalidImageSize)};
     // Outcomes: a message, or the frame count and side of a load that went through.
     std::set<std::string> seen;
     // Until the race has shown the loader six different outcomes, within a bound.
@@ -240,7 +242,7 @@ TEST(ScriptOnAnUnreadablePath, AReadThatFailsIsTheSystemsIoError) {
     } catch (const IoError& error) {
         // 30: the system's code for a read fault.
         EXPECT_EQ(error.code(), 30);
-        EXPECT_EQ(error.message(), formatMessage(texts::kIoOther, 30LL));
+        EXPECT_EQ(error.message(), formatMessage(kJapaneseTexts.ioOther, 30LL));
     }
     EXPECT_EQ(data.PatternCount, 0);
     EXPECT_EQ(data.ScriptCount, 0);
@@ -263,7 +265,7 @@ TEST(ScriptOnAnUnreadablePath, APipeIsPassedOverInsteadOfWaitedOn) {
     EXPECT_EQ(data.PatternCount, 0);
     EXPECT_EQ(data.ScriptCount, 0);
     ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes[0].text, "frame file not found: pipe.bmp");
+    EXPECT_EQ(notes[0].text.text(kEnglishTexts), "frame file not found: pipe.bmp");
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST(BmpDecoderTest, SidesOfZeroAndLongThinBitmapsAreValid) {
 struct ErrorCase {
     const char* name;
     std::vector<std::uint8_t> bytes;
-    const char* message;
+    std::string_view message;
 };
 
 std::vector<std::uint8_t> withHeaderField(std::vector<std::uint8_t> bytes, std::size_t offset, std::uint32_t value) {
@@ -233,37 +233,37 @@ std::vector<ErrorCase> errorCases() {
     std::vector<std::uint8_t> notBm = good;
     notBm[1] = 'A';
     return {
-        {"one byte", {'B'}, texts::kStreamReadError},
-        {"thirteen bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 13), texts::kStreamReadError},
-        {"file header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 14), texts::kStreamReadError},
-        {"info header cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), texts::kStreamReadError},
-        {"pixel data one byte short", truncated, texts::kStreamReadError},
-        {"no BM", notBm, texts::kInvalidBitmap},
-        {"fourteen bytes of something else", std::vector<std::uint8_t>(14, 'x'), texts::kInvalidBitmap},
-        {"header of 64 bytes", withHeaderField(good, 14, 64), texts::kInvalidBitmap},
-        {"header of 56 bytes", withHeaderField(good, 14, 56), texts::kInvalidBitmap},
-        {"negative width", withHeaderField(good, 18, 0xFFFFFFFE), texts::kInvalidBitmap},
-        {"height of -2^31", withHeaderField(good, 22, 0x80000000), texts::kInvalidBitmap},
-        {"more than 2^26 pixels", withHeaderField(withHeaderField(good, 18, 8193), 22, 8192), texts::kInvalidBitmap},
-        {"sides whose product overflows", withHeaderField(withHeaderField(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), texts::kInvalidBitmap},
-        {"huge but allowed size, no data", withHeaderField(withHeaderField(good, 18, 8192), 22, 8192), texts::kStreamReadError},
-        {"7 bits per pixel", withHeaderField(good, 28, 7), texts::kInvalidBitmap},
-        {"JPEG compression", withHeaderField(good, 30, 4), texts::kInvalidBitmap},
-        {"RLE8 on 24 bits", withHeaderField(good, 30, 1), texts::kInvalidBitmap},
-        {"bit fields on 24 bits", withHeaderField(good, 30, 3), texts::kInvalidBitmap},
-        {"pixel data inside the header", withHeaderField(good, 10, 20), texts::kInvalidBitmap},
-        {"pixel data past the end", withHeaderField(good, 10, 0x7FFFFFF0), texts::kStreamReadError},
+        {"one byte", {'B'}, kJapaneseTexts.streamReadError},
+        {"thirteen bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 13), kJapaneseTexts.streamReadError},
+        {"file header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 14), kJapaneseTexts.streamReadError},
+        {"info header cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + 30), kJapaneseTexts.streamReadError},
+        {"pixel data one byte short", truncated, kJapaneseTexts.streamReadError},
+        {"no BM", notBm, kJapaneseTexts.invalidBitmap},
+        {"fourteen bytes of something else", std::vector<std::uint8_t>(14, 'x'), kJapaneseTexts.invalidBitmap},
+        {"header of 64 bytes", withHeaderField(good, 14, 64), kJapaneseTexts.invalidBitmap},
+        {"header of 56 bytes", withHeaderField(good, 14, 56), kJapaneseTexts.invalidBitmap},
+        {"negative width", withHeaderField(good, 18, 0xFFFFFFFE), kJapaneseTexts.invalidBitmap},
+        {"height of -2^31", withHeaderField(good, 22, 0x80000000), kJapaneseTexts.invalidBitmap},
+        {"more than 2^26 pixels", withHeaderField(withHeaderField(good, 18, 8193), 22, 8192), kJapaneseTexts.invalidBitmap},
+        {"sides whose product overflows", withHeaderField(withHeaderField(good, 18, 0x7FFFFFFF), 22, 0x7FFFFFFF), kJapaneseTexts.invalidBitmap},
+        {"huge but allowed size, no data", withHeaderField(withHeaderField(good, 18, 8192), 22, 8192), kJapaneseTexts.streamReadError},
+        {"7 bits per pixel", withHeaderField(good, 28, 7), kJapaneseTexts.invalidBitmap},
+        {"JPEG compression", withHeaderField(good, 30, 4), kJapaneseTexts.invalidBitmap},
+        {"RLE8 on 24 bits", withHeaderField(good, 30, 1), kJapaneseTexts.invalidBitmap},
+        {"bit fields on 24 bits", withHeaderField(good, 30, 3), kJapaneseTexts.invalidBitmap},
+        {"pixel data inside the header", withHeaderField(good, 10, 20), kJapaneseTexts.invalidBitmap},
+        {"pixel data past the end", withHeaderField(good, 10, 0x7FFFFFF0), kJapaneseTexts.streamReadError},
         {"mask with a hole", writeBmp(direct(40, 32, 1, 1, {{0}}, 3, std::array<std::uint32_t, 3>{0xF0F, 0xF0, 0xF000})),
-         texts::kInvalidBitmap},
-        {"RLE literal cut short", writeBmp(runLength(8, 4, 1, {0, 4, 1, 2})), texts::kStreamReadError},
-        {"RLE move cut short", writeBmp(runLength(8, 4, 1, {0, 2, 1})), texts::kStreamReadError},
-        {"RLE claiming a huge picture from a few bytes", writeBmp(runLength(8, 8000, 8000, {0, 1})), texts::kStreamReadError},
+         kJapaneseTexts.invalidBitmap},
+        {"RLE literal cut short", writeBmp(runLength(8, 4, 1, {0, 4, 1, 2})), kJapaneseTexts.streamReadError},
+        {"RLE move cut short", writeBmp(runLength(8, 4, 1, {0, 2, 1})), kJapaneseTexts.streamReadError},
+        {"RLE claiming a huge picture from a few bytes", writeBmp(runLength(8, 8000, 8000, {0, 1})), kJapaneseTexts.streamReadError},
         {"RLE8 on 4 bits", [] {
              BmpLayout format = runLength(4, 2, 1, {2, 1, 0, 1});
              format.compression = 1;
              return writeBmp(format);
          }(),
-         texts::kInvalidBitmap},
+         kJapaneseTexts.invalidBitmap},
     };
 }
 
@@ -311,35 +311,35 @@ TEST(BmpDecoderTest, ToolFileOf1Bit) {
 
 struct MalformedFile {
     const char* name;
-    const char* message; // nullptr: decodes
+    std::string_view message; // empty: decodes
 };
 
 // The corpus of broken files: each gives its error, or decodes when it can be read.
 TEST(BmpDecoderTest, MalformedCorpus) {
     const std::vector<MalformedFile> files = {
-        {"truncated-file-header.bmp", texts::kStreamReadError},
-        {"truncated-info-header.bmp", texts::kStreamReadError},
-        {"truncated-pixels.bmp", texts::kStreamReadError},
-        {"truncated-palette.bmp", texts::kStreamReadError},
-        {"huge-dimensions.bmp", texts::kInvalidBitmap},
-        {"overflowing-size.bmp", texts::kInvalidBitmap},
-        {"overflowing-stride.bmp", texts::kInvalidBitmap},
-        {"bad-header-size.bmp", texts::kInvalidBitmap},
-        {"bad-bit-count.bmp", texts::kInvalidBitmap},
-        {"rle-literal-past-end.bmp", texts::kStreamReadError},
-        {"rle-huge-claim.bmp", texts::kStreamReadError},
-        {"rle-runs-past-rows.bmp", nullptr},
-        {"rle-move-past-bitmap.bmp", nullptr},
-        {"palette-index-past-end.bmp", nullptr},
-        {"huge-dimensions.png", texts::kInvalidBitmap},
-        {"truncated.png", texts::kInvalidBitmap},
-        {"bad-bit-depth.png", texts::kInvalidBitmap},
+        {"truncated-file-header.bmp", kJapaneseTexts.streamReadError},
+        {"truncated-info-header.bmp", kJapaneseTexts.streamReadError},
+        {"truncated-pixels.bmp", kJapaneseTexts.streamReadError},
+        {"truncated-palette.bmp", kJapaneseTexts.streamReadError},
+        {"huge-dimensions.bmp", kJapaneseTexts.invalidBitmap},
+        {"overflowing-size.bmp", kJapaneseTexts.invalidBitmap},
+        {"overflowing-stride.bmp", kJapaneseTexts.invalidBitmap},
+        {"bad-header-size.bmp", kJapaneseTexts.invalidBitmap},
+        {"bad-bit-count.bmp", kJapaneseTexts.invalidBitmap},
+        {"rle-literal-past-end.bmp", kJapaneseTexts.streamReadError},
+        {"rle-huge-claim.bmp", kJapaneseTexts.streamReadError},
+        {"rle-runs-past-rows.bmp", {}},
+        {"rle-move-past-bitmap.bmp", {}},
+        {"palette-index-past-end.bmp", {}},
+        {"huge-dimensions.png", kJapaneseTexts.invalidBitmap},
+        {"truncated.png", kJapaneseTexts.invalidBitmap},
+        {"bad-bit-depth.png", kJapaneseTexts.invalidBitmap},
     };
     for (const MalformedFile& file : files) {
         SCOPED_TRACE(file.name);
         const std::vector<std::uint8_t> bytes = readData(std::string("malformed/") + file.name);
         ASSERT_FALSE(bytes.empty());
-        if (file.message == nullptr) {
+        if (file.message.empty()) {
             const Bitmap bitmap = decodeImage(bytes);
             EXPECT_FALSE(bitmap.empty());
         } else {

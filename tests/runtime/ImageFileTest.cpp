@@ -57,7 +57,7 @@ TEST(ImageFileTest, ABufferServesFileAfterFile) {
         SCOPED_TRACE(path);
         const std::vector<std::uint8_t> bytes = readBytes(path);
         if (path == text) {
-            EXPECT_EQ(errorOf([&] { loadImageFile(path, buffer); }), texts::kInvalidBitmap);
+            EXPECT_EQ(errorOf([&] { loadImageFile(path, buffer); }), kJapaneseTexts.invalidBitmap);
             continue;
         }
         EXPECT_EQ(loadImageFile(path, buffer), decodeImage(bytes));
@@ -68,15 +68,15 @@ TEST(ImageFileTest, ABufferServesFileAfterFile) {
 TEST(ImageFileTest, SmallFilesFollowTheBitmapRules) {
     const TempFolder folder;
     EXPECT_TRUE(loadImageFile(folder.write("empty.bmp", "")).empty());
-    EXPECT_EQ(errorOf([&] { loadImageFile(folder.write("short.bmp", "BM123")); }), texts::kStreamReadError);
-    EXPECT_EQ(errorOf([&] { loadImageFile(folder.write("text.bmp", "this is no picture at all")); }), texts::kInvalidBitmap);
+    EXPECT_EQ(errorOf([&] { loadImageFile(folder.write("short.bmp", "BM123")); }), kJapaneseTexts.streamReadError);
+    EXPECT_EQ(errorOf([&] { loadImageFile(folder.write("text.bmp", "this is no picture at all")); }), kJapaneseTexts.invalidBitmap);
 }
 
 TEST(ImageFileTest, MissingFileOrFolderCannotBeOpened) {
     const TempFolder folder;
     for (const std::string& path : {folder.file("missing.bmp"), folder.file("")}) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(errorOf([&] { loadImageFile(path); }), formatMessage(texts::kCannotOpenFile, pathForDisplay(path)));
+        EXPECT_EQ(errorOf([&] { loadImageFile(path); }), formatMessage(kJapaneseTexts.cannotOpenFile, pathForDisplay(path)));
     }
 }
 
@@ -86,7 +86,7 @@ TEST(ImageFileTest, AbsurdlyLargeFileIsRefusedUnread) {
     const TempFolder folder;
     const std::string path = folder.write("huge.bmp", "BM");
     std::filesystem::resize_file(path, static_cast<std::uintmax_t>(Bitmap::kMaxPixels) * 4 + (std::uintmax_t{2} << 20));
-    EXPECT_EQ(errorOf([&] { loadImageFile(path); }), texts::kInvalidBitmap);
+    EXPECT_EQ(errorOf([&] { loadImageFile(path); }), kJapaneseTexts.invalidBitmap);
 }
 
 TEST(ImageFileTest, SavedPngLoadsBack) {
@@ -102,7 +102,7 @@ TEST(ImageFileTest, SavedPngLoadsBack) {
 TEST(ImageFileTest, SavingIntoAMissingFolderFails) {
     const TempFolder folder;
     const std::string path = folder.file("no-such-folder/out.png");
-    EXPECT_EQ(errorOf([&] { savePng(path, Bitmap(1, 1)); }), formatMessage(texts::kCannotWrite, pathForDisplay(path)));
+    EXPECT_EQ(errorOf([&] { savePng(path, Bitmap(1, 1)); }), formatMessage(kJapaneseTexts.cannotWrite, pathForDisplay(path)));
 }
 
 } // namespace

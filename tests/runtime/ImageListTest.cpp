@@ -42,7 +42,7 @@ TEST(ImageListTest, ResetRefusesSidesBelowOne) {
             list.reset(width, height);
             ADD_FAILURE() << "no error";
         } catch (const Error& error) {
-            EXPECT_EQ(error.message(), texts::kInvalidImageSize);
+            EXPECT_EQ(error.message(), kJapaneseTexts.invalidImageSize);
         }
         EXPECT_EQ(list.count(), 1) << "a refused reset changes nothing";
         EXPECT_EQ(list.width(), 3);

@@ -88,7 +88,7 @@ TEST(PngCodecTest, DecodeImageChoosesByTheSignature) {
     EXPECT_EQ(decodeImage(readData("tool-24bit.bmp")), decodePng(readData("tool-24bit.png")));
     EXPECT_TRUE(decodeImage({}).empty());
     // The start of a PNG signature is no PNG: the bitmap rules speak.
-    EXPECT_EQ(errorOf(Bytes{0x89, 'P', 'N', 'G', 0x0D}), texts::kStreamReadError);
+    EXPECT_EQ(errorOf(Bytes{0x89, 'P', 'N', 'G', 0x0D}), kJapaneseTexts.streamReadError);
 }
 
 std::uint32_t crc32(const std::uint8_t* data, std::size_t size) {
@@ -127,7 +127,7 @@ TEST(PngCodecTest, SizeLimitsAreCheckedBeforeDecoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(errorOf(withClaimedSize(c.width, c.height)), texts::kInvalidBitmap);
+        EXPECT_EQ(errorOf(withClaimedSize(c.width, c.height)), kJapaneseTexts.invalidBitmap);
     }
     EXPECT_EQ(decodePng(withClaimedSize(4, 4)), Bitmap(4, 4, 0x336699)) << "the patching itself is sound";
 }
@@ -135,10 +135,10 @@ TEST(PngCodecTest, SizeLimitsAreCheckedBeforeDecoding) {
 TEST(PngCodecTest, BrokenDataIsAnInvalidBitmap) {
     Bytes cut = encodePng(Bitmap(8, 8, 0x102030));
     cut.resize(cut.size() - 20);
-    EXPECT_EQ(errorOf(cut), texts::kInvalidBitmap);
+    EXPECT_EQ(errorOf(cut), kJapaneseTexts.invalidBitmap);
     Bytes signatureOnly = encodePng(Bitmap(1, 1));
     signatureOnly.resize(8);
-    EXPECT_EQ(errorOf(signatureOnly), texts::kInvalidBitmap);
+    EXPECT_EQ(errorOf(signatureOnly), kJapaneseTexts.invalidBitmap);
 }
 
 // A chunk that claims to run past the end of the file must not size any buffer.
@@ -150,7 +150,7 @@ TEST(PngCodecTest, ChunkLongerThanTheFileIsAnInvalidBitmap) {
         SCOPED_TRACE(length);
         Bytes bad = good;
         putBigEndian(bad, kDataChunk, length);
-        EXPECT_EQ(errorOf(bad), texts::kInvalidBitmap);
+        EXPECT_EQ(errorOf(bad), kJapaneseTexts.invalidBitmap);
     }
     EXPECT_EQ(decodePng(good), Bitmap(2, 2, 0x445566));
 }

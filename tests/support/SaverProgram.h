@@ -2,7 +2,6 @@
 // a small screen, and the real entry driven with a command line.
 #pragma once
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "runtime/CommandLine.h"
 #include "platform/headless/HeadlessApplication.h"
 #include "platform/headless/HeadlessDialogForm.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace morravix::headless {
@@ -36,32 +36,6 @@ inline Bitmap markedScreen(std::int32_t width, std::int32_t height) {
     }
     return screen;
 }
-
-// Sets an environment variable for the life of the object.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        set(name, value);
-    }
-    ~ScopedEnvironment() { set(name_, old_.value_or("")); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    // An empty value stands for an unset one, as the program reads it.
-    static void set(const char* name, const std::string& value) {
-#ifdef _WIN32
-        ::_putenv_s(name, value.c_str());
-#else
-        if (value.empty()) ::unsetenv(name);
-        else ::setenv(name, value.c_str(), 1);
-#endif
-    }
-
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 class SaverProgram {
 public:

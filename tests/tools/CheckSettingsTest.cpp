@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace morravix {
@@ -143,6 +144,7 @@ TEST(CheckSettings, MissingFileGivesTheDefaults) {
 }
 
 TEST(CheckSettings, TextFormNamesTheFileAndEveryValue) {
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
     TempFolder folder;
     const std::string file = folder.write("m.ini", "[Morravix]\nSpeed=0x20\nStopOnKey=0\nScript=/s/a.mvs\n");
     const ToolRun run = runTool(folder, "settings " + quoted(file));
@@ -151,6 +153,10 @@ TEST(CheckSettings, TextFormNamesTheFileAndEveryValue) {
                        "StopOnMouseMove=true\nStopOnMouseClick=true\nScript=/s/a.mvs\n");
     const ToolRun missing = runTool(folder, "settings " + quoted(folder.file("none.ini")));
     EXPECT_EQ(missing.out.substr(0, missing.out.find('\n')), "file: " + folder.file("none.ini") + " (missing: defaults)");
+
+    const testing::ScopedEnvironment japanese("MORRAVIX_LANG", "ja");
+    const ToolRun missingJa = runTool(folder, "settings " + quoted(folder.file("none.ini")));
+    EXPECT_EQ(missingJa.out.substr(0, missingJa.out.find('\n')), "ファイル: " + folder.file("none.ini") + " (ありません: 既定値)");
 }
 
 TEST(CheckSettings, DefaultFileIsTheOneASaverBesideTheToolUses) {
@@ -179,11 +185,15 @@ TEST(CheckSettings, WithoutAFileBesideItTheUsersConfigurationFolder) {
 
 TEST(CheckSettings, BadArgumentsGiveTheUsage) {
     TempFolder folder;
-    for (const char* arguments : {"", "nosuch", "settings --bogus", "settings a.ini b.ini", "settings -j"}) {
-        const ToolRun run = runTool(folder, arguments);
-        EXPECT_EQ(run.exitCode, 2) << arguments;
-        EXPECT_EQ(run.out, "") << arguments;
-        EXPECT_NE(run.err.find("usage: morravix-check settings"), std::string::npos) << arguments << ": " << run.err;
+    for (const auto& [language, usage] : {std::pair{"en", "usage: morravix-check settings"},
+                                          std::pair{"ja", "使い方: morravix-check settings"}}) {
+        const testing::ScopedEnvironment chosen("MORRAVIX_LANG", language);
+        for (const char* arguments : {"", "nosuch", "settings --bogus", "settings a.ini b.ini", "settings -j"}) {
+            const ToolRun run = runTool(folder, arguments);
+            EXPECT_EQ(run.exitCode, 2) << arguments;
+            EXPECT_EQ(run.out, "") << arguments;
+            EXPECT_NE(run.err.find(usage), std::string::npos) << arguments << ": " << run.err;
+        }
     }
 }
 

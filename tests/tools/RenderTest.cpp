@@ -10,6 +10,7 @@
 #include <webp/demux.h>
 
 #include "runtime/ImageFile.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 
 namespace morravix::testing {
@@ -244,31 +245,37 @@ TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {
     struct Row {
         std::string arguments;
         int exitCode;
-        std::string says;
+        std::string japanese, english;
     };
+    const std::string broken = "--desktop " + folder.file("desktop.png") + " --script " + folder.file("broken.mvs");
     const std::vector<Row> rows{
-        {"", 2, "--desktop is required"},
-        {common + " --size 0x5", 2, "--size"},
-        {common + " --ticks -1", 2, "--ticks"},
-        {common + " --bogus 1", 2, "unknown option '--bogus'"},
-        {common + " --ticks", 2, "--ticks needs a value"},
-        {common + " --animate --out " + folder.file("x.png"), 2, "give --out a name ending in .webp"},
-        {common + " --animate", 2, "give --out a name ending in .webp"},
-        {common + " --out " + folder.file("x.webp"), 2, "is an animation: add --animate"},
-        {common + " --animate --ticks 2 --every 3 --out " + folder.file("x.webp"), 2, "--ticks of at least --every"},
-        {common + " --animate --every 0 --out " + folder.file("x.webp"), 2, "--every wants a whole number of 1 or more"},
-        {common + " --every 2 --out " + folder.file("x.png"), 2, "--every picks the ticks of --animate and --frames"},
-        {common + " --trace --digest 10", 2, "pick one"},
-        {common + " --animate --size 16384x8 --out " + folder.file("x.webp"), 1, "WebP holds pictures of up to 16383"},
-        {common + " --animate --out " + folder.file("no/such/folder/x.webp"), 1, "に書き込めません"},
-        {"--desktop " + folder.file("desktop.png") + " --script " + folder.file("none.mvs"), 2, "no file at"},
-        {"--desktop " + folder.file("desktop.png") + " --script " + folder.file("broken.mvs"), 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です."},
-        {"--desktop " + folder.file("broken.bmp"), 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です"},
+        {"", 2, "--desktop は必須です", "--desktop is required"},
+        {common + " --size 0x5", 2, "--size には辺が 1 から 16384 の WxH", "--size wants WxH with sides of 1 to 16384, not '0x5'"},
+        {common + " --ticks -1", 2, "--ticks には 0 以上の整数", "--ticks wants a whole number of 0 or more, not '-1'"},
+        {common + " --bogus 1", 2, "不明なオプション '--bogus'", "unknown option '--bogus'"},
+        {common + " --ticks", 2, "--ticks には値が必要です", "--ticks needs a value"},
+        {common + " --animate --out " + folder.file("x.png"), 2, "--out には .webp で終わる名前", "give --out a name ending in .webp"},
+        {common + " --animate", 2, "--out には .webp で終わる名前", "give --out a name ending in .webp"},
+        {common + " --out " + folder.file("x.webp"), 2, "はアニメーションです: --animate を付けて", "is an animation: add --animate"},
+        {common + " --animate --ticks 2 --every 3 --out " + folder.file("x.webp"), 2, "--every 以上の --ticks", "--ticks of at least --every"},
+        {common + " --animate --every 0 --out " + folder.file("x.webp"), 2, "--every には 1 以上の整数", "--every wants a whole number of 1 or more"},
+        {common + " --every 2 --out " + folder.file("x.png"), 2, "--every は --animate と --frames", "--every picks the ticks of --animate and --frames"},
+        {common + " --trace --digest 10", 2, "一方を選んでください", "pick one"},
+        {common + " --animate --size 16384x8 --out " + folder.file("x.webp"), 1, "WebP の画像は 16383 x 16383", "WebP holds pictures of up to 16383"},
+        {common + " --animate --out " + folder.file("no/such/folder/x.webp"), 1, "に書き込めません", "no/such/folder/x.webp"},
+        {"--desktop " + folder.file("desktop.png") + " --script " + folder.file("none.mvs"), 2, "にファイルがありません",
+         "no file at"},
+        {broken, 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.", "Invalid bitmap image."},
+        {"--desktop " + folder.file("broken.bmp"), 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です", "Invalid bitmap image"},
     };
-    for (const Row& row : rows) {
-        const Result result = runRender(row.arguments);
-        EXPECT_EQ(result.exitCode, row.exitCode) << row.arguments << "\n" << result.output;
-        EXPECT_NE(result.output.find(row.says), std::string::npos) << row.arguments << "\n" << result.output;
+    for (const bool english : {false, true}) {
+        const ScopedEnvironment chosen("MORRAVIX_LANG", english ? "en" : "ja");
+        for (const Row& row : rows) {
+            const Result result = runRender(row.arguments);
+            EXPECT_EQ(result.exitCode, row.exitCode) << row.arguments << "\n" << result.output;
+            const std::string& says = english ? row.english : row.japanese;
+            EXPECT_NE(result.output.find(says), std::string::npos) << row.arguments << "\n" << result.output;
+        }
     }
 }
 

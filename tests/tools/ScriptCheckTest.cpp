@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/StepLineTable.h"
 #include "runtime/Bitmap.h"
@@ -113,20 +114,38 @@ TEST(ScriptCheck, ErrorIsReportedWithWhatWasLoaded) {
     run = runCheck("--json " + quoted(broken));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "{\"PatternCount\":1,\"Width\":4,\"Height\":4,\"ScriptCount\":0,\"Steps\":[],\"Error\":" +
-                              jsonString(texts::kStreamReadError) + ",\"Notes\":[]}\n");
+                              jsonString(kJapaneseTexts.streamReadError) + ",\"Notes\":[]}\n");
 
-    // The plain report says the same in lines.
+    // The plain report says the same in lines, in the user's language.
+    run = runCheck(quoted(broken));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("フレーム: 1 個 (4 x 4)\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("エラー: ｽﾄﾘｰﾑからの読み込みｴﾗｰ\n"), std::string::npos) << run.output;
+
+    // In English the plain report changes; the JSON does not, for scripts that compare it.
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
     run = runCheck(quoted(broken));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("frames: 1 of 4 x 4\n"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(std::string("error: ") + texts::kStreamReadError + "\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("error: Read error in the image data\n"), std::string::npos) << run.output;
+    run = runCheck("--json " + quoted(broken));
+    EXPECT_NE(run.output.find("\"Error\":" + jsonString("ｽﾄﾘｰﾑからの読み込みｴﾗｰ")), std::string::npos) << run.output;
+    run = runCheck("--json " + quoted(script));
+    EXPECT_NE(run.output.find("{\"line\":4,\"text\":\"frame file not found: missing.bmp\"}"), std::string::npos) << run.output;
 }
 
 TEST(ScriptCheck, PlainReportListsStepsAndNotes) {
     TempFolder folder;
     folder.writeThreeFrames();
     const std::string script = folder.write("plain.mvs", "[PtnDef]\r\nwalk1.bmp\r\nwalk2.bmp\r\nnone.bmp\r\n[ScriptDef]\r\n1-20\r\n0-$10");
-    const ToolRun run = runCheck(quoted(script));
+    ToolRun run = runCheck(quoted(script));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "ファイル: " + script + "\nフレーム: 2 個 (4 x 4)\nステップ: 2 個\n  1: フレーム 1 を 20 ms\n"
+                          "  2: フレーム 0 を 16 ms\n4 行目: フレームのファイルが見つかりません: none.bmp\n"
+                          "ファイルの末尾: スクリプト定義の途中でファイルが終わっています\n");
+
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
+    run = runCheck(quoted(script));
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "file: " + script + "\nframes: 2 of 4 x 4\nsteps: 2\n  1: frame 1 for 20 ms\n"
                           "  2: frame 0 for 16 ms\nline 4: frame file not found: none.bmp\n"

@@ -3,8 +3,11 @@
 // on standard error for bad arguments. An Error that leaves a command is reported by main.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "runtime/Texts.h"
 
 namespace morravix {
 
@@ -17,5 +20,8 @@ int runScriptCommand(const std::vector<std::string>& args);
 
 // The folder of the running tool, with its trailing separator.
 std::string toolFolder();
+
+// A usage text of the tables, in the user's language.
+void printUsage(TextRef usage, std::FILE* to);
 
 } // namespace morravix

@@ -14,18 +14,16 @@ std::string toolFolder() {
     return extractFilePath(executablePath());
 }
 
+void printUsage(TextRef usage, std::FILE* to) {
+    std::fputs(std::string(texts().*usage).c_str(), to);
+}
+
 } // namespace morravix
-
-namespace {
-
-constexpr const char* kUsage = "usage: morravix-check settings [--json] [FILE] | script ARGS...\n";
-
-} // namespace
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        std::fputs(kUsage, stderr);
+        morravix::printUsage(&morravix::Texts::checkUsage, stderr);
         return morravix::kUsageExit;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -37,9 +35,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (args.front() == "--help" || args.front() == "-h") {
-        std::fputs(kUsage, stdout);
+        morravix::printUsage(&morravix::Texts::checkUsage, stdout);
         return 0;
     }
-    std::fputs(kUsage, stderr);
+    morravix::printUsage(&morravix::Texts::checkUsage, stderr);
     return morravix::kUsageExit;
 }

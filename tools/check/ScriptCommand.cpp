@@ -11,6 +11,7 @@
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
+#include "runtime/Texts.h"
 #include "tools/check/Commands.h"
 #include "tools/check/Json.h"
 
@@ -18,34 +19,40 @@ namespace morravix {
 
 namespace {
 
-constexpr const char* kUsage = "usage: morravix-check script [--json] [--frames DIR] FILE\n";
-
 struct ScriptReport {
     ScriptData data;
     std::vector<ScriptNote> notes;
-    std::optional<std::string> error;
+    std::optional<Error> error;
 };
+
+// One line of the report in the user's language.
+void printLine(TextRef text, const std::vector<std::string>& args) {
+    std::printf("%s\n", Message(text, args).text().c_str());
+}
+
+std::string number(std::int32_t value) { return std::to_string(value); }
 
 void printText(const std::string& file, const ScriptReport& report) {
     const ScriptData& data = report.data;
-    std::printf("file: %s\n", pathForDisplay(file).c_str());
-    std::printf("frames: %d of %d x %d\n", static_cast<int>(data.PatternCount), static_cast<int>(data.ImageList1.width()),
-                static_cast<int>(data.ImageList1.height()));
-    std::printf("steps: %d\n", static_cast<int>(data.ScriptCount));
+    printLine(&Texts::reportFile, {pathForDisplay(file)});
+    printLine(&Texts::reportFrames,
+              {number(data.PatternCount), number(data.ImageList1.width()), number(data.ImageList1.height())});
+    printLine(&Texts::reportSteps, {number(data.ScriptCount)});
     for (std::int32_t i = 1; i <= data.ScriptCount; ++i) {
-        std::printf("  %d: frame %d for %d ms\n", static_cast<int>(i), static_cast<int>(data.Script[i].Pattern),
-                    static_cast<int>(data.Script[i].Duration));
+        printLine(&Texts::reportStep, {number(i), number(data.Script[i].Pattern), number(data.Script[i].Duration)});
     }
     for (const ScriptNote& note : report.notes) {
         if (note.line > 0) {
-            std::printf("line %d: %s\n", static_cast<int>(note.line), note.text.c_str());
+            printLine(&Texts::reportNoteAtLine, {number(note.line), note.text.text()});
         } else {
-            std::printf("end of file: %s\n", note.text.c_str());
+            printLine(&Texts::reportNoteAtEnd, {note.text.text()});
         }
     }
-    if (report.error) std::printf("error: %s\n", report.error->c_str());
+    if (report.error) printLine(&Texts::reportError, {report.error->message()});
 }
 
+// The same whatever the user's language, for scripts that compare it: the errors in
+// Japanese, the notes in English, as they have always been.
 void printJson(const ScriptReport& report) {
     const ScriptData& data = report.data;
     JsonWriter json;
@@ -60,13 +67,13 @@ void printJson(const ScriptReport& report) {
     }
     json.endArray().key("Error");
     if (report.error) {
-        json.value(*report.error);
+        json.value(report.error->message(kJapaneseTexts));
     } else {
         json.null();
     }
     json.key("Notes").beginArray();
     for (const ScriptNote& note : report.notes) {
-        json.beginObject().key("line").value(note.line).key("text").value(note.text).endObject();
+        json.beginObject().key("line").value(note.line).key("text").value(note.text.text(kEnglishTexts)).endObject();
     }
     json.endArray().endObject();
     std::printf("%s\n", json.text().c_str());
@@ -96,14 +103,14 @@ int runScriptCommand(const std::vector<std::string>& args) {
         } else if (arg == "--frames" && i + 1 < args.size() && !framesFolder) {
             framesFolder = args[++i];
         } else if (arg.empty() || arg.front() == '-' || file) {
-            std::fputs(kUsage, stderr);
+            printUsage(&Texts::checkScriptUsage, stderr);
             return kUsageExit;
         } else {
             file = arg;
         }
     }
     if (!file) {
-        std::fputs(kUsage, stderr);
+        printUsage(&Texts::checkScriptUsage, stderr);
         return kUsageExit;
     }
 
@@ -111,7 +118,7 @@ int runScriptCommand(const std::vector<std::string>& args) {
     try {
         LoadScript(*file, report.data, &report.notes);
     } catch (const Error& error) {
-        report.error = error.message();
+        report.error = error;
     }
     if (json) {
         printJson(report);

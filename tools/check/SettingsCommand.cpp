@@ -13,8 +13,6 @@ namespace morravix {
 
 namespace {
 
-constexpr const char* kUsage = "usage: morravix-check settings [--json] [FILE]\n";
-
 #ifdef _WIN32
 constexpr const char* kSaverFileName = "morravix.scr";
 #else
@@ -42,7 +40,8 @@ std::string forJson(const std::string& path) {
 }
 
 void printText(const std::string& file, const SaverSettings& s) {
-    std::printf("file: %s%s\n", pathForDisplay(file).c_str(), fileExists(file) ? "" : " (missing: defaults)");
+    const Message heading(fileExists(file) ? &Texts::reportFile : &Texts::reportMissingFile, {pathForDisplay(file)});
+    std::printf("%s\n", heading.text().c_str());
     forEachSetting([&](const auto& setting) { std::printf("%s=%s\n", setting.key, shown(s.*setting.member).c_str()); });
 }
 
@@ -63,7 +62,7 @@ int runSettingsCommand(const std::vector<std::string>& args) {
         if (arg == "--json") {
             json = true;
         } else if (arg.empty() || arg.front() == '-' || file) {
-            std::fputs(kUsage, stderr);
+            printUsage(&Texts::checkSettingsUsage, stderr);
             return kUsageExit;
         } else {
             file = arg;

@@ -10,6 +10,7 @@
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
+#include "runtime/Texts.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/RenderRun.h"
 #include "tools/render/Trace.h"
@@ -73,13 +74,13 @@ int main(int argc, char** argv) {
     using namespace morravix;
     const render::ParsedOptions parsed = render::parseRenderOptions(std::vector<std::string>(argv, argv + argc));
     if (!parsed.options) {
-        std::cerr << "morravix-render: " << parsed.error << "\n" << render::kUsage;
+        std::cerr << "morravix-render: " << parsed.error << "\n" << texts().renderUsage;
         return render::kBadArguments;
     }
     const render::RenderOptions& options = *parsed.options;
     for (const auto& [name, path] : {std::pair{"--settings", options.settings}, std::pair{"--script", options.scriptPath}}) {
         if (path && !fileExists(*path)) {
-            std::cerr << "morravix-render: " << name << ": no file at " << *path << "\n";
+            std::cerr << "morravix-render: " << Message(&Texts::noFileAt, {name, *path}).text() << "\n";
             return render::kBadArguments;
         }
     }

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "runtime/Texts.h"
+
 namespace morravix::render {
 
 namespace {
@@ -43,16 +45,20 @@ std::string contradiction(const RenderOptions& options, bool haveEvery) {
     const bool webp = options.out && endsWithWebp(*options.out);
     if (options.animate) {
 #ifndef MORRAVIX_RENDER_WEBP
-        return "--animate: this build of morravix-render writes no WebP; the Linux build does";
+        return std::string(texts().animateWithoutWebp);
 #endif
-        if (!webp) return "--animate writes an animated WebP: give --out a name ending in .webp";
-        if (options.ticks < options.every) return "--animate needs --ticks of at least --every, for one frame";
+        if (!webp) return std::string(texts().animateNeedsWebpOut);
+        if (options.ticks < options.every) return std::string(texts().animateNeedsTicks);
     } else if (webp) {
-        return "--out " + *options.out + " is an animation: add --animate (a still is written as .png)";
+        return Message(&Texts::webpNeedsAnimate, {*options.out}).text();
     }
-    if (haveEvery && !options.animate && !options.frames) return "--every picks the ticks of --animate and --frames";
-    if (options.trace && options.digest) return "--trace and --digest both write to standard output: pick one";
+    if (haveEvery && !options.animate && !options.frames) return std::string(texts().everyWithoutFrames);
+    if (options.trace && options.digest) return std::string(texts().traceOrDigest);
     return {};
+}
+
+ParsedOptions failure(TextRef reason, const std::string& what) {
+    return {std::nullopt, Message(reason, {what}).text()};
 }
 
 } // namespace
@@ -67,25 +73,25 @@ ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             (name == "--trace" ? options.trace : options.animate) = true;
             continue;
         }
-        if (i + 1 >= arguments.size()) return {std::nullopt, name + " needs a value"};
+        if (i + 1 >= arguments.size()) return failure(&Texts::optionNeedsValue, name);
         const std::string& value = arguments[++i];
         if (name == "--desktop") {
             options.desktop = value;
             haveDesktop = true;
         } else if (name == "--size") {
             options.size = sizeOf(value);
-            if (!options.size) return {std::nullopt, "--size wants WxH with sides of 1 to 16384, not '" + value + "'"};
+            if (!options.size) return failure(&Texts::badSize, value);
         } else if (name == "--settings") {
             options.settings = value;
         } else if (name == "--script") {
             options.scriptPath = value;
         } else if (name == "--ticks") {
             const auto ticks = wholeNumber<std::int64_t>(value);
-            if (!ticks || *ticks < 0) return {std::nullopt, "--ticks wants a whole number of 0 or more, not '" + value + "'"};
+            if (!ticks || *ticks < 0) return failure(&Texts::badTicks, value);
             options.ticks = *ticks;
         } else if (name == "--seed") {
             const auto seed = wholeNumber<std::uint32_t>(value);
-            if (!seed) return {std::nullopt, "--seed wants a whole number of 0 to 4294967295, not '" + value + "'"};
+            if (!seed) return failure(&Texts::badSeed, value);
             options.seed = *seed;
         } else if (name == "--out") {
             options.out = value;
@@ -93,7 +99,7 @@ ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
             options.frames = value;
         } else if (name == "--every" || name == "--digest") {
             const auto ticks = wholeNumber<std::int64_t>(value);
-            if (!ticks || *ticks < 1) return {std::nullopt, name + " wants a whole number of 1 or more, not '" + value + "'"};
+            if (!ticks || *ticks < 1) return {std::nullopt, Message(&Texts::badEvery, {name, value}).text()};
             if (name == "--every") {
                 options.every = *ticks;
                 haveEvery = true;
@@ -101,10 +107,10 @@ ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
                 options.digest = *ticks;
             }
         } else {
-            return {std::nullopt, "unknown option '" + name + "'"};
+            return failure(&Texts::unknownOption, name);
         }
     }
-    if (!haveDesktop) return {std::nullopt, "--desktop is required"};
+    if (!haveDesktop) return {std::nullopt, std::string(texts().desktopRequired)};
     if (std::string error = contradiction(options, haveEvery); !error.empty()) return {std::nullopt, error};
     return {options, {}};
 }

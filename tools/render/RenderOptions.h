@@ -25,12 +25,8 @@ struct RenderOptions {
     std::optional<std::int64_t> digest; // ticks per line of a trace digest
 };
 
-inline constexpr const char* kUsage =
-    "usage: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
-    "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
-    "                       [--every K] [--frames DIR] [--trace | --digest N]\n";
-
-// The options, or the reason the arguments are wrong (argument 0 is the program's name).
+// The options, or the reason the arguments are wrong in the user's language (argument 0
+// is the program's name).
 struct ParsedOptions {
     std::optional<RenderOptions> options;
     std::string error;

@@ -138,7 +138,7 @@ TEST(HeadlessSaverForm, ErrorInFormCreateIsShownAndTheWindowStillComesUp) {
 
     ASSERT_EQ(system.errorBoxes().size(), 1u);
     EXPECT_EQ(system.errorBoxes()[0].caption, "Morravix");
-    EXPECT_EQ(system.errorBoxes()[0].message, "broken frame.");
+    EXPECT_EQ(system.errorBoxes()[0].message, std::string(kJapaneseTexts.invalidBitmap) + ".");
     EXPECT_TRUE(application.saverFormDestroyed());
     EXPECT_NE(std::find(saver.seen.begin(), saver.seen.end(), "FormPaint"), saver.seen.end());
 }

@@ -35,7 +35,7 @@ public:
         seen.push_back("FormCreate");
         form = &created;
         clientSizeAtCreate = form->clientSize();
-        if (failCreate) throw Error("broken frame");
+        if (failCreate) throw Error(&Texts::invalidBitmap);
         state.DesktopImage = application_.system().snapshotScreen();
         if (setUp) setUp(state);
         application_.setIdleHandler([this](IdleCall& call) {

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "AboutDlg/TAboutBox.h"
+#include "MvSet/TMorravixPramSet.h"
 #include "platform/win32/Win32Application.h"
+#include "platform/win32/Win32DialogForm.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Text.h"
 
@@ -195,7 +198,7 @@ public:
     }
     void FormKeyDown() override {
         notes.push_back("FormKeyDown");
-        if (keyThrows) throw Error("key failed");
+        if (keyThrows) throw Error(&Texts::invalidBitmap);
         if (keyCloses) form->close();
     }
     void FormMouseMove() override { ++mouseMoves; }
@@ -335,7 +338,7 @@ TEST(Win32SaverForm, SystemCommandsCloseAndErrorsTakeTheirRoads) {
         "SetCreationParams", "FormCreate",  "HandleSysCommand", "FormKeyDown",    "FormCloseQuery", "FormCloseQuery",
         "FormClick",         "HandleSysCommand", "FormCloseQuery", "FormDestroy"};
     EXPECT_EQ(run.events.notes, expected);
-    EXPECT_EQ(run.system.boxes, std::vector<std::string>{"Morravix|key failed."});
+    EXPECT_EQ(run.system.boxes, std::vector<std::string>{"Morravix|" + std::string(kJapaneseTexts.invalidBitmap) + "."});
 }
 
 TEST(Win32SaverForm, AltF4ClosesThroughTheCloseQueryWhenTheKeyDoesNot) {
@@ -411,46 +414,33 @@ TEST(Win32SaverForm, PreviewChildFillsItsParentAndEndsWhenTheParentGoes) {
 
 // A small table with every kind of control the dialogs use.
 DialogLayout testLayout() {
-    DialogLayout layout;
-    layout.name = "TestDialog";
-    layout.caption = "Morravix パラメータ設定";
-    layout.clientWidth = 350;
-    layout.clientHeight = 284;
-    layout.left = 200;
-    layout.top = 107;
-    layout.font = {"ＭＳ Ｐゴシック", 12, false, false};
-    const auto add = [&](std::string_view name, ControlKind kind, std::string_view caption, std::string_view parent,
-                         Rect bounds) -> ControlSpec& {
-        ControlSpec control{};
-        control.name = name;
-        control.kind = kind;
-        control.caption = caption;
-        control.parent = parent;
-        control.left = bounds.left;
-        control.top = bounds.top;
-        control.width = bounds.right;
-        control.height = bounds.bottom;
-        layout.controls.push_back(control);
-        return layout.controls.back();
+    using K = ControlKind;
+    return {
+        .name = "TestDialog",
+        .caption = "Morravix パラメータ設定",
+        .clientWidth = 350,
+        .clientHeight = 284,
+        .left = 200,
+        .top = 107,
+        .font = {.family = "ＭＳ Ｐゴシック", .pixelHeight = 12},
+        .controls = {
+            {.name = "GroupBox1", .kind = K::GroupBox, .caption = "Speed", .left = 8, .top = 8, .width = 329, .height = 41},
+            {.name = "Label8", .kind = K::Label, .caption = "高速", .parent = "GroupBox1",
+             .left = 16, .top = 19, .width = 24, .height = 12},
+            {.name = "SpeedSB", .kind = K::ScrollBar, .parent = "GroupBox1", .left = 48, .top = 16, .width = 233,
+             .height = 17, .minimum = 5, .maximum = 200, .position = 50},
+            {.name = "StopOnKeyCbx", .kind = K::CheckBox, .caption = "キー操作", .left = 16, .top = 60, .width = 81, .height = 17},
+            {.name = "OkBtn", .kind = K::Button, .caption = "OK", .left = 24, .top = 240, .width = 79, .height = 33,
+             .isDefault = true},
+            {.name = "DspModeRG", .kind = K::RadioGroup, .caption = "Type", .left = 8, .top = 104, .width = 177,
+             .height = 33, .items = {"Type-A", "Type-B"}, .columns = 2},
+            {.name = "ScriptFileEd", .kind = K::Edit, .left = 80, .top = 150, .width = 225, .height = 20},
+            {.name = "Panel1", .kind = K::Panel, .left = 8, .top = 180, .width = 277, .height = 50, .loweredBevel = true},
+            {.name = "ProductName", .kind = K::Label, .caption = "Morravix", .parent = "Panel1", .left = 8, .top = 4,
+             .width = 257, .height = 40, .align = TextAlign::Center,
+             .font = FontSpec{.family = "Times New Roman", .pixelHeight = 64, .bold = true, .italic = true}},
+        },
     };
-    // Bounds as left, top, width, height.
-    add("GroupBox1", ControlKind::GroupBox, "Speed", "", {8, 8, 329, 41});
-    add("Label8", ControlKind::Label, "高速", "GroupBox1", {16, 19, 24, 12});
-    ControlSpec& speed = add("SpeedSB", ControlKind::ScrollBar, "", "GroupBox1", {48, 16, 233, 17});
-    speed.minimum = 5;
-    speed.maximum = 200;
-    speed.position = 50;
-    add("StopOnKeyCbx", ControlKind::CheckBox, "キー操作", "", {16, 60, 81, 17});
-    add("OkBtn", ControlKind::Button, "OK", "", {24, 240, 79, 33}).isDefault = true;
-    ControlSpec& mode = add("DspModeRG", ControlKind::RadioGroup, "Type", "", {8, 104, 177, 33});
-    mode.items = {"Type-A", "Type-B"};
-    mode.columns = 2;
-    add("ScriptFileEd", ControlKind::Edit, "", "", {80, 150, 225, 20});
-    add("Panel1", ControlKind::Panel, "", "", {8, 180, 277, 50}).loweredBevel = true;
-    ControlSpec& product = add("ProductName", ControlKind::Label, "Morravix", "Panel1", {8, 4, 257, 40});
-    product.align = TextAlign::Center;
-    product.font = FontSpec{"Times New Roman", 64, true, true};
-    return layout;
 }
 
 class NotedDialog : public DialogEvents {
@@ -614,6 +604,58 @@ TEST(Win32DialogForm, TheLayoutFontWhereInstalledElseTheSystemDialogFont) {
         GetObjectW(reinterpret_cast<HFONT>(SendMessageW(check, WM_GETFONT, 0, 0)), sizeof(font), &font);
         EXPECT_EQ(std::wstring(font.lfFaceName), c.face) << c.family;
         EXPECT_EQ(font.lfHeight, -12) << c.family;
+    }
+}
+
+// The pixels a control leaves its caption, as the system's controls draw them: a group's
+// title starts past its corner, a check box's past its box, a button's inside its edges.
+int captionRoom(HWND control, int clientWidth) {
+    wchar_t kind[32];
+    GetClassNameW(control, kind, 32);
+    if (std::wstring(kind) != L"Button") return clientWidth;
+    const LONG style = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    if (style == BS_GROUPBOX) return clientWidth - 2 * 8;
+    if (style == BS_AUTOCHECKBOX || style == BS_AUTORADIOBUTTON) return clientWidth - (GetSystemMetrics(SM_CXMENUCHECK) + 4);
+    return clientWidth - 2 * (GetSystemMetrics(SM_CXEDGE) + 1);
+}
+
+BOOL CALLBACK noteChild(HWND child, LPARAM children) {
+    reinterpret_cast<std::vector<HWND>*>(children)->push_back(child);
+    return TRUE;
+}
+
+// Every caption of both layouts, in both languages, within the room its control gives it.
+TEST(Win32DialogForm, EveryCaptionFitsItsControlInBothLanguages) {
+    NotingSystem system;
+    Win32Application application(system);
+    for (const Language language : {Language::Japanese, Language::English}) {
+        for (const DialogLayout* layout : {&MorravixPramSetLayout(language), &TAboutBox::Layout(language)}) {
+            Win32DialogForm form(application, *layout, nullptr, nullptr, Win32DialogForm::Role::ModalBox, {});
+            ASSERT_NE(form.window(), nullptr);
+            std::vector<HWND> children;
+            EnumChildWindows(form.window(), &noteChild, reinterpret_cast<LPARAM>(&children));
+            int measured = 0;
+            for (HWND child : children) {
+                wchar_t caption[128];
+                const int length = GetWindowTextW(child, caption, 128);
+                if (length == 0) continue;
+                wchar_t kind[32];
+                GetClassNameW(child, kind, 32);
+                if (std::wstring(kind) == L"Edit") continue;
+                ++measured;
+                RECT client{};
+                GetClientRect(child, &client);
+                HDC dc = GetDC(child);
+                HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0)));
+                SIZE extent{};
+                GetTextExtentPoint32W(dc, caption, length, &extent);
+                SelectObject(dc, old);
+                ReleaseDC(child, dc);
+                EXPECT_LE(extent.cx, captionRoom(child, client.right))
+                    << layout->name << " \"" << utf8FromWide(std::wstring(caption, length)) << "\"";
+            }
+            EXPECT_EQ(measured, layout == &TAboutBox::Layout(language) ? 6 : 18) << layout->name;
+        }
     }
 }
 

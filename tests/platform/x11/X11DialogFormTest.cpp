@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTimer>
 
@@ -32,6 +35,7 @@
 #include "platform/x11/QtUi.h"
 #include "platform/x11/X11Application.h"
 #include "platform/x11/X11System.h"
+#include "tests/support/ScopedEnvironment.h"
 
 // Failures print texts, not UTF-16 units.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
@@ -160,6 +164,94 @@ TEST_F(X11DialogFormTest, EveryControlOfTheTableIsThereAtItsPlace) {
     EXPECT_FALSE(control<QPushButton>("CancelBtn")->isDefault());
     // The Windows font of the layout is drawn with an installed Japanese one.
     EXPECT_EQ(QFontInfo(dialog.font()).family(), "IPAPGothic");
+}
+
+TEST_F(X11DialogFormTest, InEnglishEveryCaptionIsTheEnglishOne) {
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
+    X11DialogForm& form = openDialog();
+    EXPECT_EQ(form.widget().windowTitle(), "Morravix Settings");
+    struct Caption {
+        const char* name;
+        const char* text;
+    };
+    const Caption groups[] = {{"GroupBox1", "Speed"},       {"GroupBox2", "Number of figures"}, {"GroupBox7", "Ends on"},
+                              {"GroupBox3", "Script File"}, {"DspModeRG", "Type"}};
+    for (const Caption& c : groups) EXPECT_EQ(control<QGroupBox>(c.name)->title(), c.text) << c.name;
+    const Caption labels[] = {{"Label8", "Max"}, {"Label9", "Min"}, {"Label2", "Min"}, {"Label4", "Max"}};
+    for (const Caption& c : labels) EXPECT_EQ(control<QLabel>(c.name)->text(), c.text) << c.name;
+    const Caption boxes[] = {{"StopOnKeyCbx", "Key press"}, {"StopOnMouseMoveCbx", "Movement"}, {"StopOnMouseClickCbx", "Click"}};
+    for (const Caption& c : boxes) EXPECT_EQ(control<QCheckBox>(c.name)->text(), c.text) << c.name;
+    const Caption buttons[] = {{"OkBtn", "OK"}, {"CancelBtn", "Cancel"}, {"AboutBtn", "About"}, {"Button1", "Browse"}};
+    for (const Caption& c : buttons) EXPECT_EQ(control<QPushButton>(c.name)->text(), c.text) << c.name;
+
+    QString about;
+    whenModal([&](QWidget* box) {
+        about = box->windowTitle();
+        QTest::mouseClick(box->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    });
+    click("AboutBtn");
+    EXPECT_EQ(about, "About Morravix");
+
+    QString filter;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        filter = dialog->selectedNameFilter();
+        dialog->reject();
+    });
+    click("Button1");
+    EXPECT_EQ(filter, "Morravix scripts (*.mvs) (*.mvs)");
+}
+
+// The pixels a control's caption has where its style draws it, and the caption.
+struct CaptionRoom {
+    QString text;
+    int room = 0;
+};
+
+CaptionRoom buttonRoom(QAbstractButton* button, QStyle::SubElement contents) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    return {button->text(), button->style()->subElementRect(contents, &option, button).width()};
+}
+
+CaptionRoom captionRoom(QWidget* widget) {
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) return buttonRoom(box, QStyle::SE_CheckBoxContents);
+    if (auto* choice = qobject_cast<QRadioButton*>(widget)) return buttonRoom(choice, QStyle::SE_RadioButtonContents);
+    if (auto* button = qobject_cast<QPushButton*>(widget)) return buttonRoom(button, QStyle::SE_PushButtonContents);
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        const QRect label = group->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+        return {group->title(), group->width() - label.left()};
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) return {label->text(), label->contentsRect().width()};
+    return {};
+}
+
+// Every caption of both layouts, in both languages, within the room its control gives it.
+TEST_F(X11DialogFormTest, EveryCaptionFitsItsControlInBothLanguages) {
+    qt_.start();
+    for (const Language language : {Language::Japanese, Language::English}) {
+        for (const DialogLayout* layout : {&MorravixPramSetLayout(language), &TAboutBox::Layout(language)}) {
+            X11DialogForm form(*layout, nullptr, nullptr, [](const std::function<void()>& handler) { handler(); }, {});
+            form.show();
+            QList<QWidget*> widgets = form.widget().findChildren<QWidget*>();
+            int measured = 0;
+            for (QWidget* widget : widgets) {
+                const CaptionRoom caption = captionRoom(widget);
+                if (caption.text.isEmpty()) continue;
+                ++measured;
+                const int needs = QFontMetrics(widget->font()).horizontalAdvance(caption.text);
+                EXPECT_LE(needs, caption.room) << layout->name << " " << widget->objectName().toStdString() << " \""
+                                               << caption.text.toStdString() << "\"";
+            }
+            EXPECT_EQ(measured, layout == &TAboutBox::Layout(language) ? 6 : 18) << layout->name;
+        }
+    }
 }
 
 TEST_F(X11DialogFormTest, TabGoesThroughTheControlsInTheTablesOrder) {

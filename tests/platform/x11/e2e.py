@@ -359,6 +359,31 @@ def case_error_box_then_saver(session):
     ends_with(saver, 0)
 
 
+def case_dialog_language(session):
+    """The settings dialog in the user's language: English for LANG=C and en_US.UTF-8, the
+    Japanese texts for ja_JP.UTF-8, and MORRAVIX_LANG over both."""
+    english, japanese = "Morravix Settings", "Morravix パラメータ設定"
+    rows = [({"LANG": "C"}, english), ({"LANG": "en_US.UTF-8"}, english), ({"LANG": "ja_JP.UTF-8"}, japanese),
+            ({"LC_ALL": "ja_JP.UTF-8", "LANG": "C"}, japanese), ({"LANG": "ja_JP.UTF-8", "MORRAVIX_LANG": "en"}, english),
+            ({"LANG": "C", "MORRAVIX_LANG": "ja"}, japanese)]
+    for values, title in rows:
+        for name in ("MORRAVIX_LANG", "LC_ALL", "LC_MESSAGES", "LANG"):
+            session.env.pop(name, None)
+        session.env.update(values)
+        dialog = session.start("/c")
+        deadline = time.monotonic() + 10
+        titles = []
+        while title not in titles:
+            check(dialog.poll() is None, "the dialog ended by itself")
+            check(time.monotonic() < deadline, "with %s the dialog's title is %s, not %r" % (values, titles, title))
+            time.sleep(0.1)
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "morravix"], env=session.env,
+                                   capture_output=True, text=True).stdout.split()
+            titles = [session.run("xdotool", "getwindowname", window).strip() for window in found]
+        dialog.terminate()
+        ends_with(dialog, 0)
+
+
 def mode_screenshot(session, mode, label):
     session.write_settings(DspMode=mode)
     session.helper("pattern", *map(str, SCREEN))

@@ -1,0 +1,246 @@
+// The two tables of texts, and the choice between them.
+#include "runtime/Texts.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace morravix {
+
+// The program's original texts; the half-width katakana are part of them.
+constinit const Texts kJapaneseTexts{
+    .applicationTitle = "Morravix",
+
+    .notAnInteger = "'%s' は整数ではありません",
+    .cannotWrite = "%s に書き込めません",
+    .ioFileNotFound = "ﾌｧｲﾙが見つかりません",
+    .ioInvalidFileName = "不正なﾌｧｲﾙ名です",
+    .ioTooManyOpenFiles = "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます",
+    .ioAccessDenied = "ﾌｧｲﾙへのｱｸｾｽが拒否されました",
+    .ioReadPastEnd = "ﾌｧｲﾙの末尾以降を読み込みました",
+    .ioDiskFull = "ﾃﾞｨｽｸがいっぱいです",
+    .ioNotNumeric = "入力値が数値ではありません",
+    .ioOther = "I/O ｴﾗｰ (%d)",
+    .cannotOpenFile = "ﾌｧｲﾙ %s は開けません",
+    .invalidBitmap = "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です",
+    .streamReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ",
+    .invalidImageSize = "ｲﾒｰｼﾞｻｲｽﾞが正しくありません",
+    .cannotOpenDisplay = "ディスプレイ %s を開けません",
+    .invalidFloatOperation = "浮動小数点演算が不正です",
+
+    .settingsCaption = "Morravix パラメータ設定",
+    .speedGroup = "Speed",
+    .speedFastEnd = "高速",
+    .speedSlowEnd = "低速",
+    .countGroup = "Morravix数",
+    .countFewEnd = "少数",
+    .countManyEnd = "多数",
+    .stopGroup = "終了条件",
+    .stopOnKey = "キー操作",
+    .stopOnMouseMove = "マウス移動",
+    .stopOnMouseClick = "マウスボタン",
+    .okButton = "OK",
+    .cancelButton = "Cancel",
+    .aboutButton = "About",
+    .typeGroup = "Type",
+    .typeA = "Type-A",
+    .typeB = "Type-B",
+    .scriptGroup = "Script File",
+    .browseButton = "参照",
+    .scriptFilter = "Morravixスクリプト(*.mvs)",
+
+    .aboutCaption = "ﾊﾞｰｼﾞｮﾝ情報",
+    .productName = "Morravix",
+    .version = "Version  1.02",
+    .credit1 = "デスクトップを歩きまわる仲間たち",
+    .credit2 = "すべてソフトウェアで描いています",
+    .credit3 = "Morravix 開発者一同",
+
+    .noFrameSection = "[PtnDef] の行がありません",
+    .noScriptSection = "[ScriptDef] の行がありません",
+    .endInFrameSection = "フレーム定義の途中でファイルが終わっています",
+    .endInScriptSection = "スクリプト定義の途中でファイルが終わっています",
+    .framesFull = "フレームが上限の 100 個に達しました",
+    .stepsFull = "ステップが上限の 500 個に達しました",
+    .stripFullOneFrame = "フレーム用メモリの上限に達しました: %d 個 (%d x %d)",
+    .stripFullFrames = "フレーム用メモリの上限に達しました: %d 個 (%d x %d)",
+    .frameNotFound = "フレームのファイルが見つかりません: %s",
+    .stepWithoutDash = "ステップの行に \"-\" がありません: %s",
+    .badDuration = "表示時間が正の数ではありません: %s",
+    .frameBelowZero = "ステップ %s はフレーム %d を指していますが、フレーム番号は 0 から始まります",
+    .frameWithNoneLoaded = "ステップ %s はフレーム %d を指していますが、フレームが読み込まれていません",
+    .frameWithOneLoaded = "ステップ %s はフレーム %d を指していますが、読み込まれたフレームは 1 個だけです",
+    .frameWithFewLoaded = "ステップ %s はフレーム %d を指していますが、読み込まれたフレームは %d 個だけです",
+
+    .checkUsage = "使い方: morravix-check settings [--json] [FILE] | script ARGS...\n",
+    .checkSettingsUsage = "使い方: morravix-check settings [--json] [FILE]\n",
+    .checkScriptUsage = "使い方: morravix-check script [--json] [--frames DIR] FILE\n",
+    .reportFile = "ファイル: %s",
+    .reportMissingFile = "ファイル: %s (ありません: 既定値)",
+    .reportFrames = "フレーム: %d 個 (%d x %d)",
+    .reportSteps = "ステップ: %d 個",
+    .reportStep = "  %d: フレーム %d を %d ms",
+    .reportNoteAtLine = "%d 行目: %s",
+    .reportNoteAtEnd = "ファイルの末尾: %s",
+    .reportError = "エラー: %s",
+
+    .renderUsage = "使い方: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
+                   "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
+                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
+    .optionNeedsValue = "%s には値が必要です",
+    .badSize = "--size には辺が 1 から 16384 の WxH を指定してください ('%s' は使えません)",
+    .badTicks = "--ticks には 0 以上の整数を指定してください ('%s' は使えません)",
+    .badSeed = "--seed には 0 から 4294967295 の整数を指定してください ('%s' は使えません)",
+    .unknownOption = "不明なオプション '%s'",
+    .desktopRequired = "--desktop は必須です",
+    .noFileAt = "%s: %s にファイルがありません",
+    .badEvery = "%s には 1 以上の整数を指定してください ('%s' は使えません)",
+    .animateWithoutWebp = "--animate: この morravix-render は WebP を書けません (Linux 版は書けます)",
+    .animateNeedsWebpOut = "--animate はアニメーション WebP を書きます: --out には .webp で終わる名前を指定してください",
+    .animateNeedsTicks = "--animate には 1 フレーム分として --every 以上の --ticks が必要です",
+    .webpNeedsAnimate = "--out %s はアニメーションです: --animate を付けてください (静止画は .png)",
+    .everyWithoutFrames = "--every は --animate と --frames で残すティックを選びます",
+    .traceOrDigest = "--trace と --digest はどちらも標準出力に書きます: 一方を選んでください",
+    .webpTooLarge = "WebP の画像は %s x %s ピクセルまでです (%s x %s は書けません)",
+    .webpBadDelay = "WebP のフレーム間隔は 1 から %s ms までです (%s は使えません)",
+    .webpWrongLibrary = "WebP ライブラリがこのプログラムの作成時のものと違います",
+    .webpNoMemory = "WebP アニメーションのためのメモリがありません",
+    .webpTooLong = "WebP アニメーションは %s ms までです",
+    .webpEncoder = "WebP エンコーダ: %s",
+};
+
+// Written for this program. The dialog's words fit the controls the Japanese ones were
+// placed for, at the same font: the ends of the two bars have 24 pixels, a check box's
+// caption about 60.
+constinit const Texts kEnglishTexts{
+    .applicationTitle = "Morravix",
+
+    .notAnInteger = "'%s' is not a whole number",
+    .cannotWrite = "Cannot write to %s",
+    .ioFileNotFound = "File not found",
+    .ioInvalidFileName = "Invalid file name",
+    .ioTooManyOpenFiles = "Too many open files",
+    .ioAccessDenied = "File access denied",
+    .ioReadPastEnd = "Read beyond the end of the file",
+    .ioDiskFull = "Disk full",
+    .ioNotNumeric = "Input is not a number",
+    .ioOther = "I/O error (%d)",
+    .cannotOpenFile = "Cannot open the file %s",
+    .invalidBitmap = "Invalid bitmap image",
+    .streamReadError = "Read error in the image data",
+    .invalidImageSize = "Invalid image size",
+    .cannotOpenDisplay = "Cannot open the display %s",
+    .invalidFloatOperation = "Invalid floating-point operation",
+
+    .settingsCaption = "Morravix Settings",
+    .speedGroup = "Speed",
+    .speedFastEnd = "Max",
+    .speedSlowEnd = "Min",
+    .countGroup = "Number of figures",
+    .countFewEnd = "Min",
+    .countManyEnd = "Max",
+    .stopGroup = "Ends on",
+    .stopOnKey = "Key press",
+    .stopOnMouseMove = "Movement",
+    .stopOnMouseClick = "Click",
+    .okButton = "OK",
+    .cancelButton = "Cancel",
+    .aboutButton = "About",
+    .typeGroup = "Type",
+    .typeA = "Type-A",
+    .typeB = "Type-B",
+    .scriptGroup = "Script File",
+    .browseButton = "Browse",
+    .scriptFilter = "Morravix scripts (*.mvs)",
+
+    .aboutCaption = "About Morravix",
+    .productName = "Morravix",
+    .version = "Version  1.02",
+    .credit1 = "Figures that roam your desktop",
+    .credit2 = "Drawn pixel for pixel in software",
+    .credit3 = "By the Morravix developers",
+
+    .noFrameSection = "no [PtnDef] line",
+    .noScriptSection = "no [ScriptDef] line",
+    .endInFrameSection = "file ends inside the frame section",
+    .endInScriptSection = "file ends inside the script section",
+    .framesFull = "100 frames reached",
+    .stepsFull = "500 steps reached",
+    .stripFullOneFrame = "frame memory limit reached: %d frame of %d x %d",
+    .stripFullFrames = "frame memory limit reached: %d frames of %d x %d",
+    .frameNotFound = "frame file not found: %s",
+    .stepWithoutDash = "step line has no \"-\": %s",
+    .badDuration = "duration is not a positive number: %s",
+    .frameBelowZero = "step %s names frame %d, but frames are numbered from 0",
+    .frameWithNoneLoaded = "step %s names frame %d, but no frames are loaded",
+    .frameWithOneLoaded = "step %s names frame %d, but only 1 frame is loaded",
+    .frameWithFewLoaded = "step %s names frame %d, but only %d frames are loaded",
+
+    .checkUsage = "usage: morravix-check settings [--json] [FILE] | script ARGS...\n",
+    .checkSettingsUsage = "usage: morravix-check settings [--json] [FILE]\n",
+    .checkScriptUsage = "usage: morravix-check script [--json] [--frames DIR] FILE\n",
+    .reportFile = "file: %s",
+    .reportMissingFile = "file: %s (missing: defaults)",
+    .reportFrames = "frames: %d of %d x %d",
+    .reportSteps = "steps: %d",
+    .reportStep = "  %d: frame %d for %d ms",
+    .reportNoteAtLine = "line %d: %s",
+    .reportNoteAtEnd = "end of file: %s",
+    .reportError = "error: %s",
+
+    .renderUsage = "usage: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
+                   "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
+                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
+    .optionNeedsValue = "%s needs a value",
+    .badSize = "--size wants WxH with sides of 1 to 16384, not '%s'",
+    .badTicks = "--ticks wants a whole number of 0 or more, not '%s'",
+    .badSeed = "--seed wants a whole number of 0 to 4294967295, not '%s'",
+    .unknownOption = "unknown option '%s'",
+    .desktopRequired = "--desktop is required",
+    .noFileAt = "%s: no file at %s",
+    .badEvery = "%s wants a whole number of 1 or more, not '%s'",
+    .animateWithoutWebp = "--animate: this build of morravix-render writes no WebP; the Linux build does",
+    .animateNeedsWebpOut = "--animate writes an animated WebP: give --out a name ending in .webp",
+    .animateNeedsTicks = "--animate needs --ticks of at least --every, for one frame",
+    .webpNeedsAnimate = "--out %s is an animation: add --animate (a still is written as .png)",
+    .everyWithoutFrames = "--every picks the ticks of --animate and --frames",
+    .traceOrDigest = "--trace and --digest both write to standard output: pick one",
+    .webpTooLarge = "WebP holds pictures of up to %s x %s pixels, not %s x %s",
+    .webpBadDelay = "WebP holds frame delays of 1 to %s ms, not %s",
+    .webpWrongLibrary = "the WebP library is not the one this program was built with",
+    .webpNoMemory = "no memory for a WebP animation",
+    .webpTooLong = "a WebP animation runs at most %s ms",
+    .webpEncoder = "WebP encoder: %s",
+};
+
+const Texts& textsIn(Language language) {
+    return language == Language::Japanese ? kJapaneseTexts : kEnglishTexts;
+}
+
+Language userLanguage() {
+    if (const char* chosen = std::getenv("MORRAVIX_LANG")) {
+        const std::string_view name(chosen);
+        if (name == "ja") return Language::Japanese;
+        if (name == "en") return Language::English;
+    }
+    return native::systemLanguageIsJapanese() ? Language::Japanese : Language::English;
+}
+
+const Texts& texts() {
+    return textsIn(userLanguage());
+}
+
+std::string fillPlaceholders(std::string_view pattern, const std::vector<std::string>& args) {
+    std::string out(pattern);
+    std::size_t from = 0;
+    for (const std::string& arg : args) {
+        const std::size_t text = out.find("%s", from);
+        const std::size_t number = out.find("%d", from);
+        const std::size_t at = std::min(text, number);
+        if (at == std::string::npos) break;
+        out.replace(at, 2, arg);
+        from = at + arg.size();
+    }
+    return out;
+}
+
+} // namespace morravix

@@ -1,0 +1,12 @@
+// The user's language on Windows: the language of the user interface.
+#include <windows.h>
+
+#include "runtime/Texts.h"
+
+namespace morravix::native {
+
+bool systemLanguageIsJapanese() {
+    return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+}
+
+} // namespace morravix::native
