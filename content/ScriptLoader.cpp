@@ -108,7 +108,8 @@ void addFrame(ImageList& strip, const Bitmap& frame, Bitmap& scaled) {
     strip.addMasked(scaled, scaled.pixel(0, 0));
 }
 
-void readFrames(TextFile& file, const std::string& folder, ScriptData& data, const NoteSink& sink) {
+// False when the frame source asked to stop.
+bool readFrames(TextFile& file, const FrameSource& frames, ScriptData& data, const NoteSink& sink) {
     // Working storage that serves every frame of the script.
     std::vector<std::uint8_t> fileBytes;
     Bitmap frame;
@@ -116,24 +117,24 @@ void readFrames(TextFile& file, const std::string& folder, ScriptData& data, con
     for (;;) {
         if (file.seekEof()) {
             sink.add(0, notes::kEndInFrameSection);
-            return;
+            return true;
         }
         if (data.PatternCount >= kMaxPatterns) {
             sink.add(file.lineNumber(), notes::kFramesFull);
-            return;
+            return true;
         }
         if (data.PatternCount > 0 && !stripHasRoom(data.ImageList1)) {
             if (sink.wanted()) sink.add(file.lineNumber(), stripFullNote(data.ImageList1));
-            return;
+            return true;
         }
         const std::string line = file.readLine();
-        if (line == kFrameSectionEnd) return;
-        const std::string path = findFileLikeWindows(folder + nativeScriptName(line));
-        if (!fileExists(path)) {
-            sink.add(file.lineNumber(), notes::kFrameNotFound, line);
-            return;
+        if (line == kFrameSectionEnd) return true;
+        switch (frames(line, fileBytes)) {
+        case FrameFile::Missing: sink.add(file.lineNumber(), notes::kFrameNotFound, line); return true;
+        case FrameFile::Stop: return false;
+        case FrameFile::Read: break;
         }
-        loadImageFile(path, fileBytes, frame);
+        decodeImage(fileBytes, frame);
         if (data.PatternCount == 0) {
             // The first frame sizes the strip.
             if (frame.width() < 1 || frame.height() < 1 || frame.height() > kMaxFrameHeight) {
@@ -180,20 +181,17 @@ void readSteps(TextFile& file, ScriptData& data, const NoteSink& sink) {
     }
 }
 
-} // namespace
-
-void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes) {
+void reset(ScriptData& data) {
     data.PatternCount = 0;
     data.ScriptCount = 0;
     data.ImageList1.reset(64, 64);
-    if (!fileExists(scriptPath)) return;
+}
 
-    const NoteSink sink(notes);
-    TextFile file;
-    file.open(scriptPath);
-    // On an error the file is closed by its destructor; what was added so far stays.
+// Reads the open file to its end, or to where a section or the frame source stopped it.
+// On an error the file is closed by its owner; what was added so far stays.
+void readScript(TextFile& file, const FrameSource& frames, ScriptData& data, const NoteSink& sink) {
     if (findMarker(file, kFrameSectionBegin)) {
-        readFrames(file, extractFilePath(scriptPath), data, sink);
+        if (!readFrames(file, frames, data, sink)) return;
     } else {
         sink.add(0, notes::kNoFrameSection);
     }
@@ -202,6 +200,35 @@ void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<Scr
     } else {
         sink.add(0, notes::kNoScriptSection);
     }
+}
+
+} // namespace
+
+FrameSource frameFilesIn(std::string folder, std::function<bool()> stop) {
+    return [folder = std::move(folder), stop = std::move(stop)](const std::string& line, std::vector<std::uint8_t>& bytes) {
+        if (stop && stop()) return FrameFile::Stop;
+        const std::string path = findFileLikeWindows(folder + nativeScriptName(line));
+        if (!fileExists(path)) return FrameFile::Missing;
+        readImageFile(path, bytes);
+        return FrameFile::Read;
+    };
+}
+
+void LoadScript(std::string_view text, const FrameSource& frames, ScriptData& data, std::vector<ScriptNote>* notes) {
+    reset(data);
+    TextFile file;
+    file.openBytes(text);
+    readScript(file, frames, data, NoteSink(notes));
+    file.close();
+}
+
+void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes,
+                const std::function<bool()>& stop) {
+    reset(data);
+    if (!fileExists(scriptPath)) return;
+    TextFile file;
+    file.open(scriptPath);
+    readScript(file, frameFilesIn(extractFilePath(scriptPath), stop), data, NoteSink(notes));
     file.close();
 }
 

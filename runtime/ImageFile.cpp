@@ -42,12 +42,11 @@ Bitmap loadImageFile(const std::string& path) {
 }
 
 Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer) {
-    Bitmap bitmap;
-    loadImageFile(path, buffer, bitmap);
-    return bitmap;
+    readImageFile(path, buffer);
+    return decodeImage(buffer);
 }
 
-void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, Bitmap& into) {
+void readImageFile(const std::string& path, std::vector<std::uint8_t>& buffer) {
     const std::string cannotOpen = formatMessage(texts::kCannotOpenFile, pathForDisplay(path));
     // Linux would open a folder for reading; it is no frame file there either.
     if (!fileExists(path)) throw Error(cannotOpen);
@@ -61,7 +60,6 @@ void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, B
 
     buffer.resize(static_cast<std::size_t>(size));
     if (std::fread(buffer.data(), 1, buffer.size(), file.get()) != buffer.size()) throw Error(cannotOpen);
-    decodeImage(buffer, into);
 }
 
 void savePng(const std::string& path, const Bitmap& bitmap) {

@@ -34,14 +34,15 @@ Bitmap decodeImage(std::span<const std::uint8_t> bytes);
 // The same into `into`, as decodeBmp does.
 void decodeImage(std::span<const std::uint8_t> bytes, Bitmap& into);
 
-// Loads a frame file. A missing file, a folder, or a file that cannot be read raises
-// "ﾌｧｲﾙ %s は開けません" with the path; a file too large to be a frame raises
-// "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です" before it is read; then decodeImage's errors.
+// Reads a frame file's bytes into `buffer`, whose storage serves the next file as well. A
+// missing file, a folder, or a file that cannot be read raises "ﾌｧｲﾙ %s は開けません" with the
+// path; a file too large to be a frame raises "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です" before it is read.
+void readImageFile(const std::string& path, std::vector<std::uint8_t>& buffer);
+
+// Loads a frame file: readImageFile's errors, then decodeImage's.
 Bitmap loadImageFile(const std::string& path);
 // The same, reading the file into `buffer`, whose storage serves the next file as well.
 Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer);
-// The same, decoding into `into` as decodeImage does.
-void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, Bitmap& into);
 
 // Encodes a bitmap as PNG; pixels with kTransparentMark become alpha 0, all others opaque.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -137,6 +138,54 @@ TEST_P(StepLine, IsTakenOrEndsTheSection) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, StepLine, ::testing::ValuesIn(testing::stepLineCases()));
+
+// The text and the frames come from memory: the frame source is asked for each frame line,
+// and nothing is read from disk.
+TEST(ScriptFromBytes, LoadsWithTheFramesTheSourceGives) {
+    const std::map<std::string, std::vector<std::uint8_t>> files{
+        {"a.bmp", testing::bmpBytes(solidImage(3, 2, kRed))},
+        {"b.bmp", testing::bmpBytes(solidImage(6, 4, kBlue))},
+    };
+    std::vector<std::string> asked;
+    const FrameSource frames = [&](const std::string& line, std::vector<std::uint8_t>& bytes) {
+        asked.push_back(line);
+        const auto found = files.find(line);
+        if (found == files.end()) return FrameFile::Missing;
+        bytes = found->second;
+        return FrameFile::Read;
+    };
+    ScriptData data;
+    std::vector<ScriptNote> notes;
+    LoadScript(crlfLines({"[PtnDef]", "a.bmp", "b.bmp", "c.bmp", "[/PtnDef]", "[ScriptDef]", "1-20", "[/ScriptDef]"}), frames,
+               data, &notes);
+    EXPECT_EQ(asked, (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+    EXPECT_EQ(data.PatternCount, 2);
+    EXPECT_EQ(data.ImageList1.width(), 3);
+    EXPECT_EQ(data.ImageList1.height(), 2);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(1, 20)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, "frame file not found: c.bmp")));
+
+    // Every load starts afresh, from bytes as from a path.
+    LoadScript("no sections", frames, data);
+    EXPECT_EQ(data.PatternCount, 0);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_EQ(data.ImageList1.count(), 0);
+    EXPECT_EQ(data.ImageList1.width(), 64);
+}
+
+// A caller that must end (a signal arrived) stops the loading between two frames: what was
+// loaded stays, nothing further is read, and no error or note comes of it.
+TEST_F(ScriptLoader, StopEndsTheLoadingBetweenFrames) {
+    int asked = 0;
+    LoadScript(folder.write("stop.mvs", crlfLines({"[PtnDef]", "walk1.bmp", "walk2.bmp", "walk3.bmp", "[/PtnDef]",
+                                                   "[ScriptDef]", "0-5", "[/ScriptDef]"})),
+               data, &notes, [&] { return ++asked > 2; });
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(data.PatternCount, 2);
+    EXPECT_EQ(data.ImageList1.count(), 2);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_TRUE(notes.empty());
+}
 
 TEST_F(ScriptLoader, NoStepCanNameAFrameWhenNoneIsLoaded) {
     load(crlfLines({"[PtnDef]", "[/PtnDef]", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
