@@ -35,14 +35,17 @@ struct ScriptNote {
 
 // What a frame source found for a frame line.
 enum class FrameFile {
-    Read,    // the file's bytes are in the buffer
-    Missing, // no file (or a folder) there: the frame section ends
-    Stop,    // the caller wants loading to end now: nothing more is read
+    Read,     // the file's bytes are in the buffer
+    Missing,  // no file (or a folder) there: the frame section ends
+    TooLarge, // a file of more than the bytes allowed, not read: the budget ends the section
+    Stop,     // the caller wants loading to end now: nothing more is read
 };
 
-// Finds the file that frame line `line` names and reads its bytes into `bytes` (whose
-// storage serves every frame). Raises the frame's errors ("ﾌｧｲﾙ %s は開けません").
-using FrameSource = std::function<FrameFile(const std::string& line, std::vector<std::uint8_t>& bytes)>;
+// Finds the file that frame line `line` names and, when it holds at most `maxBytes`, reads
+// its bytes into `bytes` (whose storage serves every frame). Raises the frame's errors
+// ("ﾌｧｲﾙ %s は開けません").
+using FrameSource =
+    std::function<FrameFile(const std::string& line, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes)>;
 
 // The saver's frame source: files named relative to `folder` (a directory part, with its
 // trailing separator, or empty), found as Windows finds them. `stop`, when given, is asked

@@ -38,4 +38,18 @@ std::string formatMessage(std::string_view pattern, long long number) {
     return replaceFirst(pattern, "%d", std::to_string(number));
 }
 
+std::string formatMessageWith(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string out;
+    const std::string_view* next = args.begin();
+    for (std::size_t at = 0; at < pattern.size();) {
+        if (next != args.end() && pattern.substr(at, 2) == "%s") {
+            out += *next++;
+            at += 2;
+        } else {
+            out += pattern[at++];
+        }
+    }
+    return out;
+}
+
 } // namespace morravix

@@ -1,6 +1,7 @@
 // The error type of the program: its message is exactly the text the user sees.
 #pragma once
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,5 +29,8 @@ private:
 // "pattern" with its first "%s" replaced by arg (or "%d" by the number).
 std::string formatMessage(std::string_view pattern, std::string_view arg);
 std::string formatMessage(std::string_view pattern, long long number);
+// "pattern" with each "%s" replaced by the next of `args`, in one pass: an argument's own
+// "%s" stays as it is.
+std::string formatMessageWith(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 } // namespace morravix

@@ -155,7 +155,12 @@ TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {
         {common + " --ticks", 2, "--ticks needs a value"},
         {"--desktop " + folder.file("desktop.png") + " --script " + folder.file("none.mvs"), 2, "no file at"},
         {"--desktop " + folder.file("desktop.png") + " --script " + folder.file("broken.mvs"), 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です."},
-        {"--desktop " + folder.file("broken.bmp"), 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です"},
+        {"--desktop " + folder.file("broken.bmp"), 1, "--desktop " + folder.file("broken.bmp") + ": ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です"},
+        // An empty file decodes to no pixels: no desktop to draw on.
+        {"--desktop " + folder.write("empty.png", ""), 1, folder.file("empty.png") + " holds no picture"},
+        // A folder that cannot be made (below a plain file) is named, with the reason.
+        {common + " --ticks 2 --frames " + folder.file("desktop.png") + "/frames", 1,
+         "cannot make the folder " + folder.file("desktop.png") + "/frames: "},
     };
     for (const Row& row : rows) {
         const Result result = runRender(row.arguments);

@@ -11,6 +11,8 @@
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
+#include "runtime/Texts.h"
+#include "tools/Folders.h"
 #include "tools/check/Commands.h"
 #include "tools/check/Json.h"
 
@@ -22,9 +24,22 @@ constexpr const char* kUsage = "usage: morravix-check script [--json] [--frames 
 
 struct ScriptReport {
     ScriptData data;
+    std::optional<std::string> pathNote; // why nothing was read
     std::vector<ScriptNote> notes;
     std::optional<std::string> error;
 };
+
+// The saver loads nothing, and says nothing, when no regular file is at the path; the
+// author is told why.
+std::optional<std::string> pathNote(const std::string& file) {
+    if (fileExists(file)) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    const std::string shown = pathForDisplay(file);
+    if (!std::filesystem::exists(status)) return formatMessage(texts::kNoteNoFile, shown);
+    if (std::filesystem::is_directory(status)) return formatMessage(texts::kNoteIsFolder, shown);
+    return formatMessage(texts::kNoteNotRegularFile, shown);
+}
 
 void printText(const std::string& file, const ScriptReport& report) {
     const ScriptData& data = report.data;
@@ -36,6 +51,7 @@ void printText(const std::string& file, const ScriptReport& report) {
         std::printf("  %d: frame %d for %d ms\n", static_cast<int>(i), static_cast<int>(data.Script[i].Pattern),
                     static_cast<int>(data.Script[i].Duration));
     }
+    if (report.pathNote) std::printf("note: %s\n", report.pathNote->c_str());
     for (const ScriptNote& note : report.notes) {
         if (note.line > 0) {
             std::printf("line %d: %s\n", static_cast<int>(note.line), note.text.c_str());
@@ -65,6 +81,7 @@ void printJson(const ScriptReport& report) {
         json.null();
     }
     json.key("Notes").beginArray();
+    if (report.pathNote) json.beginObject().key("line").value(0).key("text").value(*report.pathNote).endObject();
     for (const ScriptNote& note : report.notes) {
         json.beginObject().key("line").value(note.line).key("text").value(note.text).endObject();
     }
@@ -74,8 +91,7 @@ void printJson(const ScriptReport& report) {
 
 // Frame n as DIR/frame-NNN.png, its transparent pixels transparent.
 void writeFrames(const std::string& folder, const ScriptData& data) {
-    std::error_code ignored; // a folder that cannot be made shows as the first file that cannot be written
-    std::filesystem::create_directories(folder, ignored);
+    makeFolders(folder);
     for (std::int32_t i = 0; i < data.ImageList1.count(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%03d.png", static_cast<int>(i));
@@ -108,6 +124,7 @@ int runScriptCommand(const std::vector<std::string>& args) {
     }
 
     ScriptReport report;
+    report.pathNote = pathNote(*file);
     try {
         LoadScript(*file, report.data, &report.notes);
     } catch (const Error& error) {

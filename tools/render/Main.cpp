@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -12,7 +13,9 @@
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
+#include "runtime/Texts.h"
 #include "platform/headless/HeadlessApplication.h"
+#include "tools/Folders.h"
 #include "tools/render/RenderOptions.h"
 
 namespace morravix::render {
@@ -56,9 +59,21 @@ Bitmap screenFrom(Bitmap image) {
     return image;
 }
 
+// The desktop image, refused with its path when it holds no picture.
+Bitmap loadDesktop(const std::string& path) {
+    Bitmap image;
+    try {
+        image = loadImageFile(path);
+    } catch (const Error& error) {
+        throw Error("--desktop " + pathForDisplay(path) + ": " + error.message());
+    }
+    if (image.empty()) throw Error(formatMessage(texts::kImageHasNoPixels, pathForDisplay(path)));
+    return screenFrom(std::move(image));
+}
+
 int render(const RenderOptions& options) {
     headless::HeadlessSystem system;
-    system.setScreen(screenFrom(loadImageFile(options.desktop)));
+    system.setScreen(loadDesktop(options.desktop));
     system.setClockSeed(options.seed);
     system.setArguments({"morravix-render"});
     headless::HeadlessApplication app(system);
@@ -81,7 +96,7 @@ int render(const RenderOptions& options) {
     }
     if (options.size) form.setBounds(0, 0, options.size->width, options.size->height);
 
-    if (options.frames) std::filesystem::create_directories(*options.frames);
+    if (options.frames) makeFolders(*options.frames);
     auto record = [&](std::int64_t tick) {
         if (options.trace) printTrace(tick, window.state());
         if (options.frames) savePng(framePath(*options.frames, tick), app.saverForm()->client());
@@ -124,8 +139,9 @@ int main(int argc, char** argv) {
     }
     try {
         return render::render(options);
-    } catch (const Error& error) {
-        std::cerr << "morravix-render: " << error.message() << '\n';
+    } catch (const std::exception& error) {
+        // The program's own errors, and anything else the library raises (memory).
+        std::cerr << "morravix-render: " << error.what() << '\n';
         return render::kLoadFailed;
     }
 }
