@@ -106,4 +106,27 @@ BENCHMARK(BM_ScriptReadSameBytes)->Unit(benchmark::kMillisecond);
 // Target: at most 3.
 MORRAVIX_BENCH_RATIO(script_load, "BM_ScriptLoad", "BM_ScriptReadSameBytes");
 
+// A 4 x 4 first frame, then 99 lines naming one 64 KB run-length bitmap that claims
+// 8192 x 8192, all from memory: the strip budget decodes it once. Target: well under 3 s.
+void BM_ScriptLoadClaimingHugeFrames(benchmark::State& state) {
+    const std::vector<std::uint8_t> first = morravix::testing::bmpBytes(morravix::testing::solidImage(4, 4, 0x00FF00));
+    const std::vector<std::uint8_t> huge = morravix::testing::uniformRleBmpBytes(8192, 8192, 0xFF0000);
+    const morravix::FrameSource frames = [&](const std::string& line, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes) {
+        const std::vector<std::uint8_t>& file = line == "first.bmp" ? first : huge;
+        if (file.size() > maxBytes) return morravix::FrameFile::TooLarge;
+        bytes = file;
+        return morravix::FrameFile::Read;
+    };
+    std::string text = "[PtnDef]\r\nfirst.bmp\r\n";
+    for (int line = 0; line < 99; ++line) text += "huge.bmp\r\n";
+    text += "[/PtnDef]\r\n[ScriptDef]\r\n1-100\r\n";
+    const auto data = std::make_unique<morravix::ScriptData>();
+    for (auto _ : state) {
+        morravix::LoadScript(text, frames, *data);
+        benchmark::DoNotOptimize(data->ImageList1.count());
+    }
+    if (data->PatternCount != 2 || data->ScriptCount != 1) state.SkipWithError("the budget did not end the frames at 2");
+}
+BENCHMARK(BM_ScriptLoadClaimingHugeFrames)->Unit(benchmark::kMillisecond);
+
 } // namespace

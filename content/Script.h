@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/ImageList.h"
@@ -32,9 +34,35 @@ struct ScriptNote {
     Message text;
 };
 
-// Loads the script at `scriptPath` into `data`, exactly as the saver does: resets it, then
-// reads the file when one exists there. Errors are raised; what was loaded before an error
-// stays in `data`.
-void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes = nullptr);
+// What a frame source found for a frame line.
+enum class FrameFile {
+    Read,     // the file's bytes are in the buffer
+    Missing,  // no file (or a folder) there: the frame section ends
+    TooLarge, // a file of more than the bytes allowed, not read: the budget ends the section
+    Stop,     // the caller wants loading to end now: nothing more is read
+};
+
+// Finds the file that frame line `line` names and, when it holds at most `maxBytes`, reads
+// its bytes into `bytes` (whose storage serves every frame). Raises the frame's errors
+// ("ﾌｧｲﾙ %s は開けません").
+using FrameSource =
+    std::function<FrameFile(const std::string& line, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes)>;
+
+// The saver's frame source: files named relative to `folder` (a directory part, with its
+// trailing separator, or empty), found as Windows finds them. `stop`, when given, is asked
+// before each frame; true ends the loading there.
+FrameSource frameFilesIn(std::string folder, std::function<bool()> stop = {});
+
+// Loads a script from its text (the bytes of a script file) into `data`, its frames from
+// `frames`: resets `data`, then reads the text. Errors are raised; what was loaded before
+// an error stays in `data`. `notes`, when given, gets where and why each section ended.
+void LoadScript(std::string_view text, const FrameSource& frames, ScriptData& data,
+                std::vector<ScriptNote>* notes = nullptr);
+
+// Loads the script at `scriptPath`, exactly as the saver does: resets `data`, then reads the
+// file when one exists there, its frames from the script's folder. `stop` as for
+// frameFilesIn: a caller that must end soon (a signal) passes it.
+void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes = nullptr,
+                const std::function<bool()>& stop = {});
 
 } // namespace morravix

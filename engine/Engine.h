@@ -27,7 +27,8 @@ Single MinSingle(Single a, Single b);
 // Steps, moves and draws figure `index` onto the window.
 void DrawSprite(SaverState& state, std::int32_t index, EngineIo io);
 // The tick: runs when more than Speed ms have passed since the last one. Sets
-// call.done = false, and call.wakeAfterMs to the time until the next tick is due.
+// call.done = false, and call.wakeAfterMs to the time until the next tick is due, 1 ms at
+// least.
 void AppIdle(SaverState& state, EngineIo io, IdleCall& call);
 // The window's background: black (Type-A) or the snapshot (Type-B).
 void FormPaint(const SaverState& state, Canvas& canvas, Size clientSize);

@@ -111,9 +111,10 @@ void AppIdle(SaverState& state, EngineIo io, IdleCall& call) {
     }
     call.done = false;
     // The next tick is due when the difference first exceeds Speed going forward, that is
-    // Speed + 1 - difference ms from now; a negative Speed ticks at every idle call.
+    // Speed + 1 - difference ms from now. The loop waits 1 ms at least: a Speed of 0 or below
+    // (a hand-edited file) then ticks about once a millisecond instead of spinning a core.
     const std::int64_t untilDue = std::int64_t{state.settings.Speed} + 1 - sinceLastTick;
-    call.wakeAfterMs = untilDue > 0 ? static_cast<std::uint32_t>(untilDue) : 0u;
+    call.wakeAfterMs = static_cast<std::uint32_t>(std::max<std::int64_t>(untilDue, 1));
 }
 
 void FormPaint(const SaverState& state, Canvas& canvas, Size clientSize) {

@@ -382,6 +382,16 @@ void decodeRunLength(const Bytes& bytes, const Header& header, Bitmap& bitmap) {
 
 } // namespace
 
+ImageHeader bmpHeader(std::span<const std::uint8_t> data) {
+    if (data.empty()) return {};
+    if (data.size() < kFileHeaderSize) streamReadError();
+    const Header header = readHeader(Bytes(data));
+    // The bitmap; run-length data is unpacked into one byte a pixel first.
+    const bool runLength = header.compression == kRle8 || header.compression == kRle4;
+    const auto pixels = static_cast<std::uint64_t>(header.width) * static_cast<std::uint64_t>(header.height);
+    return {{header.width, header.height}, pixels * (runLength ? 5 : 4)};
+}
+
 Bitmap decodeBmp(std::span<const std::uint8_t> data) {
     Bitmap bitmap;
     decodeBmp(data, bitmap);

@@ -36,4 +36,5 @@ std::string formatMessage(std::string_view pattern, long long number) {
     return replaceFirst(pattern, "%d", std::to_string(number));
 }
 
+
 } // namespace morravix

@@ -1,6 +1,7 @@
 // The error type of the program: its message is exactly the text the user sees.
 #pragma once
 
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>

@@ -30,10 +30,16 @@ Bitmap decodeImage(std::span<const std::uint8_t> bytes) {
 
 void decodeImage(std::span<const std::uint8_t> bytes, Bitmap& into) {
     if (looksLikePng(bytes)) {
+        // The old pixels go first: the decoder's own buffers are the larger part.
+        into = Bitmap();
         into = decodePng(bytes);
     } else {
         decodeBmp(bytes, into);
     }
+}
+
+ImageHeader readImageHeader(std::span<const std::uint8_t> bytes) {
+    return looksLikePng(bytes) ? pngHeader(bytes) : bmpHeader(bytes);
 }
 
 Bitmap loadImageFile(const std::string& path) {
@@ -42,12 +48,11 @@ Bitmap loadImageFile(const std::string& path) {
 }
 
 Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer) {
-    Bitmap bitmap;
-    loadImageFile(path, buffer, bitmap);
-    return bitmap;
+    readImageFile(path, buffer);
+    return decodeImage(buffer);
 }
 
-void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, Bitmap& into) {
+bool readImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, std::uint64_t maxBytes) {
     const Message cannotOpen(&Texts::cannotOpenFile, {pathForDisplay(path)});
     // Linux would open a folder for reading; it is no frame file there either.
     if (!fileExists(path)) throw Error(cannotOpen);
@@ -57,11 +62,12 @@ void loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, B
     if (std::fseek(file.get(), 0, SEEK_END) != 0) throw Error(cannotOpen);
     const long size = std::ftell(file.get());
     if (size < 0 || size > kMaxImageFileSize) throw Error(&Texts::invalidBitmap);
+    if (static_cast<std::uint64_t>(size) > maxBytes) return false;
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) throw Error(cannotOpen);
 
     buffer.resize(static_cast<std::size_t>(size));
     if (std::fread(buffer.data(), 1, buffer.size(), file.get()) != buffer.size()) throw Error(cannotOpen);
-    decodeImage(buffer, into);
+    return true;
 }
 
 void savePng(const std::string& path, const Bitmap& bitmap) { saveFile(path, encodePng(bitmap)); }

@@ -56,9 +56,12 @@ Location locate(std::string_view bytes, std::string_view section, std::string_vi
     // Editors may start a UTF-8 file with a byte-order mark; it is no part of the first line.
     std::size_t begin = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
     while (begin < bytes.size()) {
-        const std::size_t newline = bytes.find('\n', begin);
-        const Line line{begin, newline == std::string_view::npos ? bytes.size() : newline,
-                        newline == std::string_view::npos ? bytes.size() : newline + 1};
+        // A line ends at CR LF, LF or a CR alone, as files from any system have them.
+        const std::size_t end = std::min(bytes.find_first_of("\r\n", begin), bytes.size());
+        const std::size_t next = end == bytes.size()                                      ? end
+                                 : (bytes[end] == '\r' && bytes.substr(end + 1, 1) == "\n") ? end + 2
+                                                                                          : end + 1;
+        const Line line{begin, end, next};
         begin = line.next;
         const std::string_view text = trim(bytes.substr(line.begin, line.end - line.begin));
         if (!text.empty() && text.front() == '[') {
@@ -103,12 +106,10 @@ std::string withValue(std::string_view bytes, std::string_view section, std::str
     std::string out;
     out.reserve(bytes.size() + keyLine.size() + section.size() + 8);
     if (where.keyLine) {
-        // Keep the line's own CR before its LF.
-        std::size_t textEnd = where.keyLine->end;
-        if (textEnd > where.keyLine->begin && bytes[textEnd - 1] == '\r') --textEnd;
+        // The line keeps its own line end.
         out.append(bytes.substr(0, where.keyLine->begin));
         out.append(keyLine);
-        out.append(bytes.substr(textEnd));
+        out.append(bytes.substr(where.keyLine->end));
     } else if (where.sectionFound) {
         out.append(bytes.substr(0, where.insertAt));
         if (where.insertAfterEnd) out.append(lineEnd);
@@ -116,7 +117,7 @@ std::string withValue(std::string_view bytes, std::string_view section, std::str
         out.append(bytes.substr(where.insertAt));
     } else {
         out.append(bytes);
-        if (!out.empty() && out.back() != '\n') out.append(lineEnd);
+        if (!out.empty() && out.back() != '\n' && out.back() != '\r') out.append(lineEnd);
         out.append("[").append(section).append("]").append(lineEnd);
         out.append(keyLine).append(lineEnd);
     }
@@ -150,17 +151,20 @@ FileBytes readAtMost(const std::string& path, std::size_t limit) {
     return file;
 }
 
-// The line end the file already uses, else the system's own.
+// The line end the file already uses, as its first one is, else the system's own.
 std::string_view lineEndOf(std::string_view bytes) {
-    const std::size_t newline = bytes.find('\n');
-    if (newline == std::string_view::npos) return native::lineEnd();
-    return newline > 0 && bytes[newline - 1] == '\r' ? "\r\n" : "\n";
+    const std::size_t end = bytes.find_first_of("\r\n");
+    if (end == std::string_view::npos) return native::lineEnd();
+    if (bytes[end] == '\n') return "\n";
+    return bytes.substr(end + 1, 1) == "\n" ? "\r\n" : "\r";
 }
 
 } // namespace
 
 std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& fallback) const {
     const FileBytes file = readAtMost(path_, kMaxFileSize);
+    // What lies past the limit could hold the key: no part is taken for the whole.
+    if (file.overLimit) throw Error(&Texts::fileLargerThan16MiB, pathForDisplay(absolutePath(path_)));
     const auto value = ini::findValue(file.bytes, section, key);
     if (!value) return fallback;
     return std::string(value->substr(0, kMaxValueLength));
@@ -180,8 +184,9 @@ void IniFile::writeString(const std::string& section, const std::string& key, co
     const FileBytes file = readAtMost(path_, kMaxFileSize);
     // An existing file that cannot be read whole is refused rather than rewritten from
     // what could be read.
+    if (file.overLimit) throw Error(&Texts::cannotWriteOver16MiB, pathForDisplay(absolutePath(path_)));
     const bool unreadable = !file.opened && fileExists(path_);
-    if (unreadable || file.overLimit ||
+    if (unreadable ||
         !native::replaceFileContents(path_, ini::withValue(file.bytes, section, key, value, lineEndOf(file.bytes)))) {
         throw Error(&Texts::cannotWrite, pathForDisplay(absolutePath(path_)));
     }

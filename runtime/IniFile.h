@@ -1,4 +1,5 @@
-// The profile format: [section] headers and key=value lines. Section and key names match
+// The profile format: [section] headers and key=value lines, ending at CR LF, LF or CR.
+// Section and key names match
 // without regard to ASCII case; the first occurrence of a key in the first matching
 // section wins. The object holds nothing but the path: every read and every write goes to
 // the file at once.
@@ -17,9 +18,9 @@ class IniFile {
 public:
     // The longest value text a read returns.
     static constexpr std::size_t kMaxValueLength = 1023;
-    // Reads look at no more of a file than this; a write to a larger file is refused
-    // rather than losing its tail.
-    static constexpr std::size_t kMaxFileSize = std::size_t{1} << 20;
+    // A file is read whole up to this size. A read of a larger one raises "… is larger
+    // than 16 MiB", and a write to it is refused rather than losing its tail.
+    static constexpr std::size_t kMaxFileSize = std::size_t{16} << 20;
 
     explicit IniFile(std::string path) : path_(std::move(path)) {}
     const std::string& path() const { return path_; }
@@ -31,8 +32,9 @@ public:
     bool readBool(const std::string& section, const std::string& key, bool fallback) const;
 
     // Replaces the key's line in place, or adds it (and the section, and the file); every
-    // other line stays as it was. New lines take the file's own line ends, else CRLF on
-    // Windows and LF elsewhere. The file is replaced whole, never left half written. A write
+    // other line stays as it was. New lines take the file's own line end, as its first line
+    // end is (CR LF, LF or CR), else CRLF on Windows and LF elsewhere. The file is replaced
+    // whole, never left half written, and keeps its owner, group, mode and links. A write
     // the system refuses raises "%s に書き込めません" with the file's full path.
     void writeString(const std::string& section, const std::string& key, const std::string& value) const;
     void writeInteger(const std::string& section, const std::string& key, std::int32_t value) const;

@@ -63,7 +63,7 @@ TextFile::~TextFile() {
 }
 
 void TextFile::open(const std::string& path) {
-    if (file_ != nullptr) close();
+    if (open_) close();
     resetErrors();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) throw IoError(ioCodeFromErrno(errno));
@@ -74,6 +74,17 @@ void TextFile::open(const std::string& path) {
     }
     file_ = file;
     buffer_.resize(kChunkSize);
+    startReading();
+}
+
+void TextFile::openBytes(std::string_view bytes) {
+    if (open_) close();
+    bytes_ = bytes;
+    startReading();
+}
+
+void TextFile::startReading() {
+    open_ = true;
     position_ = 0;
     length_ = 0;
     atEnd_ = false;
@@ -83,9 +94,18 @@ void TextFile::open(const std::string& path) {
 
 bool TextFile::fill() {
     if (atEnd_) return false;
-    resetErrors();
-    length_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     position_ = 0;
+    if (file_ == nullptr) {
+        // The bytes are one chunk.
+        chunk_ = bytes_.data();
+        length_ = bytes_.size();
+        bytes_ = {};
+        atEnd_ = length_ == 0;
+        return !atEnd_;
+    }
+    resetErrors();
+    chunk_ = buffer_.data();
+    length_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
     if (length_ == 0) {
         if (std::ferror(file_) != 0) throw IoError(ioCodeFromErrno(errno));
         atEnd_ = true;
@@ -96,7 +116,7 @@ bool TextFile::fill() {
 
 int TextFile::peek() {
     if (position_ == length_ && !fill()) return -1;
-    const char c = buffer_[position_];
+    const char c = chunk_[position_];
     if (c == kCtrlZ) {
         // Nothing after a Ctrl-Z is ever read.
         atEnd_ = true;
@@ -107,7 +127,7 @@ int TextFile::peek() {
 }
 
 bool TextFile::seekEof() {
-    if (file_ == nullptr) throw IoError(kFileNotOpen);
+    if (!open_) throw IoError(kFileNotOpen);
     for (;;) {
         const int c = peek();
         if (c < 0) return true;
@@ -124,15 +144,15 @@ void TextFile::takeLineEnd() {
 }
 
 std::string TextFile::readLine() {
-    if (file_ == nullptr) throw IoError(kFileNotOpen);
+    if (!open_) throw IoError(kFileNotOpen);
     lineNumber_ = lineBreaksSeen_ + 1;
     std::string line;
     for (;;) {
         if (position_ == length_ && !fill()) return line;
         // Take the rest of the chunk up to a CR or a Ctrl-Z in one go.
         std::size_t end = position_;
-        while (end < length_ && buffer_[end] != kCarriageReturn && buffer_[end] != kCtrlZ) ++end;
-        line.append(buffer_.data() + position_, end - position_);
+        while (end < length_ && chunk_[end] != kCarriageReturn && chunk_[end] != kCtrlZ) ++end;
+        line.append(chunk_ + position_, end - position_);
         position_ = end;
         if (end == length_) continue;
         if (peek() == kCarriageReturn) takeLineEnd();
@@ -141,9 +161,12 @@ std::string TextFile::readLine() {
 }
 
 void TextFile::close() {
-    if (file_ == nullptr) throw IoError(kFileNotOpen);
+    if (!open_) throw IoError(kFileNotOpen);
+    open_ = false;
+    bytes_ = {};
     std::FILE* file = file_;
     file_ = nullptr;
+    if (file == nullptr) return;
     resetErrors();
     if (std::fclose(file) != 0) throw IoError(ioCodeFromErrno(errno));
 }

@@ -1,4 +1,5 @@
-// The runtime's text-file reader, with its rules for lines:
+// The runtime's text-file reader, over a file or over bytes in memory, with its rules for
+// lines:
 // CR ends a line and an LF right after it belongs to that end; a lone LF does not end a
 // line; a Ctrl-Z byte ends the file; the look-ahead skips bytes 0 to 32 before each line.
 // Lines may be of any length. Failures raise IoError with the runtime's codes.
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace morravix {
@@ -19,11 +21,15 @@ public:
     TextFile& operator=(const TextFile&) = delete;
 
     void open(const std::string& path); // for reading
+    // Reads `bytes` as the file's contents; they must outlive the reading. Nothing can fail.
+    void openBytes(std::string_view bytes);
     // Skips bytes 0 to 32; true when the end of the file (or a Ctrl-Z) is reached.
     bool seekEof();
     // Reads up to the next CR (or the end), then goes past the CR and one LF.
     std::string readLine();
     void close();
+    // True when a CR line end has been passed (read or skipped) so far.
+    bool sawCarriageReturn() const { return lineBreaksSeen_ > 0; }
     // 1-based physical number (counting CR line ends, also of skipped blank lines) of the
     // line the last readLine returned; 0 before the first.
     std::int32_t lineNumber() const { return lineNumber_; }
@@ -35,9 +41,13 @@ private:
     // Takes the CR that ends a line and the LF right after it.
     void takeLineEnd();
     bool fill();
+    void startReading();
 
-    std::FILE* file_ = nullptr;
+    bool open_ = false;
+    std::FILE* file_ = nullptr; // null when reading bytes
+    std::string_view bytes_;    // the bytes not yet handed to the chunk, when reading bytes
     std::vector<char> buffer_;
+    const char* chunk_ = nullptr; // the buffer, or the bytes themselves
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     bool atEnd_ = false;

@@ -26,6 +26,8 @@ constinit const Texts kJapaneseTexts{
     .invalidImageSize = "ｲﾒｰｼﾞｻｲｽﾞが正しくありません",
     .cannotOpenDisplay = "ディスプレイ %s を開けません",
     .invalidFloatOperation = "浮動小数点演算が不正です",
+    .fileLargerThan16MiB = "%s は 16 MiB を超えています",
+    .cannotWriteOver16MiB = "%s に書き込めません (16 MiB を超えています)",
 
     .settingsCaption = "Morravix パラメータ設定",
     .speedGroup = "Speed",
@@ -70,6 +72,19 @@ constinit const Texts kJapaneseTexts{
     .frameWithNoneLoaded = "ステップ %s はフレーム %d を指していますが、フレームが読み込まれていません",
     .frameWithOneLoaded = "ステップ %s はフレーム %d を指していますが、読み込まれたフレームは 1 個だけです",
     .frameWithFewLoaded = "ステップ %s はフレーム %d を指していますが、読み込まれたフレームは %d 個だけです",
+    .noteFileOverWorkLimit = "フレームの作業量の上限に達しました: %s は残り %s バイトを超えています",
+    .noteFileOverMemoryLimit = "フレーム用メモリの上限に達しました: %s は読み込み中に保持できる %s バイトを超えています",
+    .notePixelsOverWorkLimit = "フレームの作業量の上限に達しました: %s は %s x %s で、残り %s ピクセルを超えています",
+    .notePixelsOverMemoryLimit = "フレーム用メモリの上限に達しました: %s は %s x %s で、展開に %s バイト必要ですが、保持できるのは %s バイトです",
+    .noteFrameError = "フレームのファイルを読み込めません: %s",
+    .noteLineFeedsOnly = "このファイルの改行は LF だけです: この形式には CR または CR LF が必要です",
+    .noteByteOrderMark = "%s の前に UTF-8 の BOM があります: BOM なしで保存してください",
+    .noteNoFile = "%s にファイルがありません",
+    .noteIsFolder = "%s はフォルダです",
+    .noteNotRegularFile = "%s は通常のファイルではありません",
+    .cannotMakeFolder = "フォルダ %s を作れません: %s",
+    .imageHasNoPixels = "%s には画像がありません",
+    .desktopImageError = "--desktop %s: %s",
 
     .checkUsage = "使い方: morravix-check settings [--json] [FILE] | script ARGS...\n",
     .checkSettingsUsage = "使い方: morravix-check settings [--json] [FILE]\n",
@@ -82,6 +97,7 @@ constinit const Texts kJapaneseTexts{
     .reportNoteAtLine = "%d 行目: %s",
     .reportNoteAtEnd = "ファイルの末尾: %s",
     .reportError = "エラー: %s",
+    .reportNote = "注記: %s",
 
     .renderUsage = "使い方: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
                    "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
@@ -130,6 +146,8 @@ constinit const Texts kEnglishTexts{
     .invalidImageSize = "Invalid image size",
     .cannotOpenDisplay = "Cannot open the display %s",
     .invalidFloatOperation = "Invalid floating-point operation",
+    .fileLargerThan16MiB = "%s is larger than 16 MiB",
+    .cannotWriteOver16MiB = "Cannot write to %s (larger than 16 MiB)",
 
     .settingsCaption = "Morravix Settings",
     .speedGroup = "Speed",
@@ -174,6 +192,19 @@ constinit const Texts kEnglishTexts{
     .frameWithNoneLoaded = "step %s names frame %d, but no frames are loaded",
     .frameWithOneLoaded = "step %s names frame %d, but only 1 frame is loaded",
     .frameWithFewLoaded = "step %s names frame %d, but only %d frames are loaded",
+    .noteFileOverWorkLimit = "frame work limit reached: %s holds more than the %s bytes left for frame files",
+    .noteFileOverMemoryLimit = "frame memory limit reached: %s holds more than the %s bytes that loading can still hold",
+    .notePixelsOverWorkLimit = "frame work limit reached: %s is %s x %s, more than the %s pixels left to decode",
+    .notePixelsOverMemoryLimit = "frame memory limit reached: %s is %s x %s; decoding it takes %s bytes, and loading can still hold %s",
+    .noteFrameError = "frame file cannot be loaded: %s",
+    .noteLineFeedsOnly = "this file has LF line ends only: the format needs CR or CR LF",
+    .noteByteOrderMark = "a UTF-8 byte-order mark stands before %s: save the file without it",
+    .noteNoFile = "no file at %s",
+    .noteIsFolder = "%s is a folder",
+    .noteNotRegularFile = "%s is not a regular file",
+    .cannotMakeFolder = "cannot make the folder %s: %s",
+    .imageHasNoPixels = "%s holds no picture",
+    .desktopImageError = "--desktop %s: %s",
 
     .checkUsage = "usage: morravix-check settings [--json] [FILE] | script ARGS...\n",
     .checkSettingsUsage = "usage: morravix-check settings [--json] [FILE]\n",
@@ -186,6 +217,7 @@ constinit const Texts kEnglishTexts{
     .reportNoteAtLine = "line %d: %s",
     .reportNoteAtEnd = "end of file: %s",
     .reportError = "error: %s",
+    .reportNote = "note: %s",
 
     .renderUsage = "usage: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
                    "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"

@@ -35,6 +35,8 @@ struct Texts {
     std::string_view invalidImageSize;
     std::string_view cannotOpenDisplay;     // %s the display's name (X11)
     std::string_view invalidFloatOperation;
+    std::string_view fileLargerThan16MiB;   // %s the path: settings files are read whole up to 16 MiB
+    std::string_view cannotWriteOver16MiB;  // %s the path of such a file
 
     // The settings dialog.
     std::string_view settingsCaption;
@@ -82,6 +84,23 @@ struct Texts {
     std::string_view frameWithNoneLoaded;   // %s the line, %d the frame
     std::string_view frameWithOneLoaded;    // %s the line, %d the frame
     std::string_view frameWithFewLoaded;    // %s the line, %d the frame, %d the frames loaded
+    // The strip budget (%s the frame line, then numbers).
+    std::string_view noteFileOverWorkLimit;     // %s the line, %s the bytes left
+    std::string_view noteFileOverMemoryLimit;   // %s the line, %s the bytes loading can hold
+    std::string_view notePixelsOverWorkLimit;   // %s the line, %s x %s its size, %s the pixels left
+    std::string_view notePixelsOverMemoryLimit; // %s the line, %s x %s, %s the bytes decoding takes, %s the room
+    std::string_view noteFrameError;            // %s the line; the error itself follows
+    std::string_view noteLineFeedsOnly;
+    std::string_view noteByteOrderMark;         // %s the marker
+    // The script path itself (%s the path).
+    std::string_view noteNoFile;
+    std::string_view noteIsFolder;
+    std::string_view noteNotRegularFile;
+
+    // The tools' own messages.
+    std::string_view cannotMakeFolder;          // %s the folder, %s the system's reason
+    std::string_view imageHasNoPixels;          // %s the path
+    std::string_view desktopImageError;         // %s the path, %s the image's error
 
     // morravix-check.
     std::string_view checkUsage;
@@ -95,6 +114,7 @@ struct Texts {
     std::string_view reportNoteAtLine;      // %d the line, %s the note
     std::string_view reportNoteAtEnd;       // %s the note
     std::string_view reportError;           // %s the message
+    std::string_view reportNote;            // %s a note on the script's path
 
     // morravix-render.
     std::string_view renderUsage;

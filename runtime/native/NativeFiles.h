@@ -9,9 +9,11 @@
 namespace morravix::native {
 
 // Makes `bytes` the whole contents of the file at `path`, creating it when missing. The
-// bytes go to a new file in the same folder that is then renamed over the old one, so a
-// failure (a full disk) never leaves a truncated file; when the folder refuses a new file
-// but the file itself is writable, it is rewritten in place. False when the system refuses.
+// bytes go to a new file in the same folder, given the old one's owner, group and mode,
+// that is then renamed over the old one, so a failure (a full disk) never leaves a
+// truncated file. The file is rewritten in place, its new size claimed first, where a
+// rename would lose something: the folder refuses a new file, the file has other names
+// (hard links), or its owner cannot be given (Linux). False when the system refuses.
 bool replaceFileContents(const std::string& path, std::string_view bytes);
 
 // True when the open file is a folder (which some C libraries open for reading).

@@ -82,6 +82,24 @@ TEST_F(DesktopWindowTest, TheInstalledIdleHandlerTicks) {
     EXPECT_TRUE(state().Sprites[1].X != firstX || state().Sprites[1].Y != firstY);
 }
 
+class IdleFloor : public DesktopWindowTest, public ::testing::WithParamInterface<const char*> {};
+
+// A Speed of 0 or below, even with no figure wanted, never spins: on the virtual clock every
+// idle call but the first comes at least 1 ms after the one before.
+TEST_P(IdleFloor, ASpeedOfZeroOrBelowWaitsAMillisecondBetweenIdleCalls) {
+    program.writeSettings(std::string("[Morravix]\nMorravixCnt=0\nSpeed=") + GetParam() + "\n");
+    create();
+    std::vector<std::uint32_t> idleTimes;
+    program.app.beforeIdle = [&](std::uint64_t) { idleTimes.push_back(program.system.clock()); };
+    program.app.stopAfterIdleCalls(100);
+    program.app.run();
+    ASSERT_EQ(idleTimes.size(), 100u);
+    for (std::size_t i = 1; i < idleTimes.size(); ++i) EXPECT_GE(idleTimes[i] - idleTimes[i - 1], 1u) << i;
+    EXPECT_GT(state().LastTickTime, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, IdleFloor, ::testing::Values("0", "-1", "-2147483648"));
+
 TEST_F(DesktopWindowTest, AFailedCreationStillShowsTheBackgroundAndClosesOnInput) {
     program.folder.write("bad.bmp", "this is not a bitmap file at all");
     program.folder.write("fig.mvs", "[PtnDef]\r\nbad.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -12,10 +13,17 @@
 #include "tests/support/StepLineTable.h"
 #include "content/Script.h"
 #include "runtime/Bitmap.h"
+#include "runtime/Geometry.h"
 #include "runtime/Errors.h"
 #include "runtime/Texts.h"
 
 namespace morravix {
+
+// gtest finds it beside the type.
+void PrintTo(const ScriptNote& note, std::ostream* out) {
+    *out << "line " << note.line << ": " << note.text.text(kEnglishTexts);
+}
+
 namespace {
 
 using testing::BmpHeader;
@@ -139,6 +147,54 @@ TEST_P(StepLine, IsTakenOrEndsTheSection) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StepLine, ::testing::ValuesIn(testing::stepLineCases()));
 
+// The text and the frames come from memory: the frame source is asked for each frame line,
+// and nothing is read from disk.
+TEST(ScriptFromBytes, LoadsWithTheFramesTheSourceGives) {
+    const std::map<std::string, std::vector<std::uint8_t>> files{
+        {"a.bmp", testing::bmpBytes(solidImage(3, 2, kRed))},
+        {"b.bmp", testing::bmpBytes(solidImage(6, 4, kBlue))},
+    };
+    std::vector<std::string> asked;
+    const FrameSource frames = [&](const std::string& line, std::uint64_t, std::vector<std::uint8_t>& bytes) {
+        asked.push_back(line);
+        const auto found = files.find(line);
+        if (found == files.end()) return FrameFile::Missing;
+        bytes = found->second;
+        return FrameFile::Read;
+    };
+    ScriptData data;
+    std::vector<ScriptNote> notes;
+    LoadScript(crlfLines({"[PtnDef]", "a.bmp", "b.bmp", "c.bmp", "[/PtnDef]", "[ScriptDef]", "1-20", "[/ScriptDef]"}), frames,
+               data, &notes);
+    EXPECT_EQ(asked, (std::vector<std::string>{"a.bmp", "b.bmp", "c.bmp"}));
+    EXPECT_EQ(data.PatternCount, 2);
+    EXPECT_EQ(data.ImageList1.width(), 3);
+    EXPECT_EQ(data.ImageList1.height(), 2);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(1, 20)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, "frame file not found: c.bmp")));
+
+    // Every load starts afresh, from bytes as from a path.
+    LoadScript("no sections", frames, data);
+    EXPECT_EQ(data.PatternCount, 0);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_EQ(data.ImageList1.count(), 0);
+    EXPECT_EQ(data.ImageList1.width(), 64);
+}
+
+// A caller that must end (a signal arrived) stops the loading between two frames: what was
+// loaded stays, nothing further is read, and no error or note comes of it.
+TEST_F(ScriptLoader, StopEndsTheLoadingBetweenFrames) {
+    int asked = 0;
+    LoadScript(folder.write("stop.mvs", crlfLines({"[PtnDef]", "walk1.bmp", "walk2.bmp", "walk3.bmp", "[/PtnDef]",
+                                                   "[ScriptDef]", "0-5", "[/ScriptDef]"})),
+               data, &notes, [&] { return ++asked > 2; });
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(data.PatternCount, 2);
+    EXPECT_EQ(data.ImageList1.count(), 2);
+    EXPECT_EQ(data.ScriptCount, 0);
+    EXPECT_TRUE(notes.empty());
+}
+
 TEST_F(ScriptLoader, NoStepCanNameAFrameWhenNoneIsLoaded) {
     load(crlfLines({"[PtnDef]", "[/PtnDef]", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
     EXPECT_EQ(data.PatternCount, 0);
@@ -189,7 +245,7 @@ TEST_F(ScriptLoader, EndMarkerWithTrailingBlankIsAFrameLine) {
     load(crlfLines({"[PtnDef]", "walk1.bmp", "[/PtnDef] ", "walk2.bmp", "[/PtnDef]", "[ScriptDef]", "0-5", "[/ScriptDef]"}));
     EXPECT_EQ(data.PatternCount, 1);
     EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 5)));
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [/PtnDef] ")));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [/PtnDef]<blank>")));
 }
 
 TEST_F(ScriptLoader, NoMarkersMeansNothingLoaded) {
@@ -228,35 +284,49 @@ TEST_F(ScriptLoader, FiveHundredStepsAtMost) {
     EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(505, "500 steps reached")));
 }
 
-struct StripLimitCase {
-    std::int32_t width;
+struct StripBudgetCase {
+    const char* name;
+    std::int32_t width; // of the run-length frame that the script names first, then
     std::int32_t height;
+    const char* first;  // the first frame line
     std::int32_t patterns;
+    Size strip;
+    std::int32_t line;
     const char* note;
 };
 
-class StripLimit : public ScriptLoader, public ::testing::WithParamInterface<StripLimitCase> {};
+class StripBudget : public ScriptLoader, public ::testing::WithParamInterface<StripBudgetCase> {};
 
-// Tiny frames scaled to a huge first frame would fill memory; the strip stops at 2^24 pixels.
-TEST_P(StripLimit, EndsTheFrameSection) {
-    const StripLimitCase& c = GetParam();
+// Whatever the frame files claim, the strip keeps at most 100 frames of 1024 x 1024 in
+// pixels, decodes no more than that, and stays within what loading may hold; the section
+// ends with a note at the first frame past a limit.
+TEST_P(StripBudget, EndsTheFrameSection) {
+    const StripBudgetCase& c = GetParam();
     const std::vector<std::uint8_t> huge = testing::uniformRleBmpBytes(c.width, c.height, kRed);
     folder.write("huge.bmp", std::string(huge.begin(), huge.end()));
-    load(crlfLines({"[PtnDef]", "huge.bmp", "walk1.bmp", "walk2.bmp", "walk3.bmp", "[/PtnDef]", "[ScriptDef]", "0-10"}));
+    std::string text = crlfLines({"[PtnDef]", c.first});
+    for (int i = 0; i < 30; ++i) text += "huge.bmp\r\n";
+    load(text + crlfLines({"[/PtnDef]", "[ScriptDef]", "0-10"}));
     EXPECT_EQ(data.PatternCount, c.patterns);
-    EXPECT_EQ(data.ImageList1.width(), c.width);
-    EXPECT_EQ(data.ImageList1.height(), c.height);
-    EXPECT_EQ(data.ScriptCount, 1);
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(c.patterns + 1, c.note),
-                                              IsNote(0, "file ends inside the script section")));
+    EXPECT_EQ(data.ImageList1.width(), c.strip.width);
+    EXPECT_EQ(data.ImageList1.height(), c.strip.height);
+    EXPECT_EQ(data.ScriptCount, c.patterns > 0 ? 1 : 0);
+    EXPECT_THAT(notes, ::testing::Contains(IsNote(c.line, c.note)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, StripLimit,
-                         ::testing::Values(
-                             StripLimitCase{4096, 2049, 1, "frame memory limit reached: 1 frame of 4096 x 2049"},
-                             StripLimitCase{4096, 2048, 2, "frame memory limit reached: 2 frames of 4096 x 2048"},
-                             // The first frame alone may be larger: it is loaded, and no more.
-                             StripLimitCase{4097, 4096, 1, "frame memory limit reached: 1 frame of 4097 x 4096"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, StripBudget,
+    ::testing::Values(
+        // 25 frames of 4 Mi pixels fill the strip.
+        StripBudgetCase{"StripFull", 2048, 2048, "huge.bmp", 25, {2048, 2048}, 26, "frame memory limit reached: 25 frames of 2048 x 2048"},
+        // One small picture claiming 8192 x 8192, named again and again, is decoded once.
+        StripBudgetCase{"DecodedOnce", 8192, 8192, "walk1.bmp", 2, {4, 4}, 4,
+                        "frame work limit reached: huge.bmp is 8192 x 8192, more than the 37748720 pixels left to decode"},
+        // As the first frame it would hold 256 MiB in the strip beside 320 MiB of decoding.
+        StripBudgetCase{"FirstTooLargeToDecode", 8192, 8192, "huge.bmp", 0, {64, 64}, 2,
+                        "frame memory limit reached: huge.bmp is 8192 x 8192; decoding it takes 335544320 bytes, and "
+                        "loading can still hold 268173254"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScriptLoader, ScriptMarkerInFrameSectionEndsIt) {
     load(crlfLines({"[PtnDef]", "walk1.bmp", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
@@ -340,7 +410,22 @@ TEST_F(ScriptLoader, LineFeedsAloneMakeOneLongLine) {
     load("[PtnDef]\nwalk1.bmp\n[/PtnDef]\n[ScriptDef]\n0-100\n[/ScriptDef]\n");
     EXPECT_EQ(data.PatternCount, 0);
     EXPECT_EQ(data.ScriptCount, 0);
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, "no [PtnDef] line"), IsNote(0, "no [ScriptDef] line")));
+    // The author is told why, first.
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(1, std::string(kEnglishTexts.noteLineFeedsOnly)), IsNote(0, "no [PtnDef] line"),
+                                              IsNote(0, "no [ScriptDef] line")));
+
+    // Line feeds inside a line of a CR LF file show in the note that line ends.
+    notes.clear();
+    load("[PtnDef]\r\nwalk1.bmp\nwalk2.bmp\r\n");
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(2, "frame file not found: walk1.bmp\\nwalk2.bmp"),
+                                              IsNote(0, "no [ScriptDef] line")));
+}
+
+TEST_F(ScriptLoader, AByteOrderMarkBeforeAMarkerIsNamed) {
+    load("\xEF\xBB\xBF[PtnDef]\r\nwalk1.bmp\r\n[ScriptDef]\r\n");
+    EXPECT_EQ(data.PatternCount, 0);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(1, Message(&Texts::noteByteOrderMark, {"[PtnDef]"}).text(kEnglishTexts)),
+                                              IsNote(0, "no [PtnDef] line"), IsNote(0, "no [ScriptDef] line")));
 }
 
 TEST_F(ScriptLoader, FramesInSubFoldersAndOtherLetterCase) {
@@ -388,6 +473,8 @@ TEST_P(FrameError, StopsLoadingAndKeepsWhatCameBefore) {
     EXPECT_EQ(data.ImageList1.count(), 2);
     EXPECT_EQ(data.ImageList1.width(), 4);
     EXPECT_EQ(data.ScriptCount, 0);
+    // The author learns which line and file the error came from.
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, Message(&Texts::noteFrameError, {"bad.bmp"}).text(kEnglishTexts))));
 }
 
 std::vector<FrameErrorCase> frameErrorCases() {

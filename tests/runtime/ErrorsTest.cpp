@@ -48,5 +48,12 @@ TEST(FormatMessage, ReplacesTheFirstMarkerOnly) {
     EXPECT_EQ(formatMessage("%d %s", -5LL), "-5 %s");
 }
 
+TEST(FormatMessage, WithSeveralArgumentsFillsEachMarkerInTurn) {
+    EXPECT_EQ(fillPlaceholders("%s is %s x %s", {"a.bmp", "3", "4"}), "a.bmp is 3 x 4");
+    // An argument's own marker is text; markers beyond the arguments stay.
+    EXPECT_EQ(fillPlaceholders("%s, %s, %s", {"%s", "b"}), "%s, b, %s");
+    EXPECT_EQ(fillPlaceholders("100%", {"x"}), "100%");
+}
+
 } // namespace
 } // namespace morravix

@@ -7,10 +7,12 @@
 
 #include "runtime/Errors.h"
 #include "runtime/Paths.h"
+#include "runtime/Texts.h"
 #include "tests/support/TempFolder.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace morravix {
@@ -161,17 +163,34 @@ TEST(IniFile, ReadStringIsCutTo1023Bytes) {
     }
 }
 
-TEST(IniFile, HugeFileIsReadOnlyUpToTheBound) {
+TEST(IniFile, AFileIsReadWholeUpTo16MiB) {
     TempFolder folder;
     std::string bytes = "[S]\nearly=1\n";
-    bytes += "; " + std::string(IniFile::kMaxFileSize, 'x') + "\n";
+    bytes += "; " + std::string(2 << 20, 'x') + "\n";
     bytes += "late=2\n";
     const std::string path = folder.write("big.ini", bytes);
     const IniFile ini(path);
     EXPECT_EQ(ini.readInteger("S", "early", 0), 1);
-    EXPECT_EQ(ini.readInteger("S", "late", 0), 0);
-    // Rewriting from the first part would drop the rest: the write is refused instead.
-    EXPECT_THROW(ini.writeInteger("S", "early", 5), Error);
+    EXPECT_EQ(ini.readInteger("S", "late", 0), 2);
+    ini.writeInteger("S", "late", 3);
+    EXPECT_EQ(ini.readInteger("S", "late", 0), 3);
+
+    // Past the limit, the read and the write both say why, and the file stays as it was.
+    bytes.insert(bytes.size() - 8, std::string(IniFile::kMaxFileSize, 'y'));
+    folder.write("big.ini", bytes);
+    const std::string shown = pathForDisplay(absolutePath(path));
+    try {
+        ini.readInteger("S", "early", 0);
+        ADD_FAILURE() << "the read went through";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), Message(&Texts::fileLargerThan16MiB, {shown}).text());
+    }
+    try {
+        ini.writeInteger("S", "early", 5);
+        ADD_FAILURE() << "the write went through";
+    } catch (const Error& error) {
+        EXPECT_EQ(error.message(), Message(&Texts::cannotWriteOver16MiB, {shown}).text());
+    }
     EXPECT_EQ(readFile(path), bytes);
 }
 
@@ -201,6 +220,12 @@ TEST(IniFile, RewriteKeepsForeignLinesAndTheFilesLineEnds) {
                   "; mine\n[Other]\nSpeed=1\n\n[morravix]\nfoo=bar\nSpeed=8\nDspMode=1\n"},
              Case{"crlf", "; mine\r\n[Morravix]\r\nSpeed=7\r\n",
                   "; mine\r\n[Morravix]\r\nSpeed=8\r\nDspMode=1\r\n"},
+             Case{"cr", "; mine\r[Morravix]\rSpeed=7\r", "; mine\r[Morravix]\rSpeed=8\rDspMode=1\r"},
+             // The first line end sets the style of new lines; the others stay as they are.
+             Case{"first line end counts", "; mine\r[Morravix]\nSpeed=7\r\n", "; mine\r[Morravix]\nSpeed=8\r\nDspMode=1\r"},
+             Case{"cr, no end on the last line", "[Other]\rx=1\r[Morravix]\rSpeed=7",
+                  "[Other]\rx=1\r[Morravix]\rSpeed=8\rDspMode=1\r"},
+             Case{"cr, new section", "[Other]\rx=1", "[Other]\rx=1\r[Morravix]\rSpeed=8\rDspMode=1\r"},
          }) {
         folder.write("x.ini", c.before);
         ini.writeInteger("Morravix", "Speed", 8);
@@ -241,6 +266,47 @@ TEST(IniFile, RefusedWriteNamesTheFullPath) {
 }
 
 #ifndef _WIN32
+struct stat statOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info;
+}
+
+// The rewrite replaces the contents, not what the file is: its owner, group and mode stay,
+// and so do its other names.
+TEST(IniFile, ARewriteKeepsOwnerGroupModeAndLinks) {
+    TempFolder folder;
+    const std::string path = folder.write("x.ini", "[S]\nk=1\n");
+    // Root gives the file away, as to the user whose settings it holds.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    const struct stat before = statOf(path);
+    const IniFile ini(path);
+
+    ini.writeInteger("S", "k", 2);
+    struct stat after = statOf(path);
+    EXPECT_EQ(readFile(path), "[S]\nk=2\n");
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(after.st_uid, 65534u);
+    }
+
+    const std::string other = folder.file("other-name.ini");
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    ini.writeInteger("S", "k", 33);
+    after = statOf(path);
+    EXPECT_EQ(readFile(other), "[S]\nk=33\n");
+    EXPECT_EQ(after.st_ino, statOf(other).st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+}
+
 TEST(IniFile, FullDiskIsARefusedWrite) {
     const IniFile ini("/dev/full");
     try {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/TempFolder.h"
@@ -19,10 +20,8 @@ namespace {
 using testing::TempFolder;
 using Lines = std::vector<std::string>;
 
-// Reads the file the way the script loader does.
-Lines readAll(const std::string& path, std::vector<std::int32_t>* numbers = nullptr) {
-    TextFile file;
-    file.open(path);
+// Reads the open file the way the script loader does.
+Lines readOpen(TextFile& file, std::vector<std::int32_t>* numbers = nullptr) {
     Lines lines;
     while (!file.seekEof()) {
         lines.push_back(file.readLine());
@@ -30,6 +29,18 @@ Lines readAll(const std::string& path, std::vector<std::int32_t>* numbers = null
     }
     file.close();
     return lines;
+}
+
+Lines readAll(const std::string& path, std::vector<std::int32_t>* numbers = nullptr) {
+    TextFile file;
+    file.open(path);
+    return readOpen(file, numbers);
+}
+
+Lines readBytes(std::string_view bytes) {
+    TextFile file;
+    file.openBytes(bytes);
+    return readOpen(file);
 }
 
 struct LineCase {
@@ -61,6 +72,8 @@ TEST(TextFileTest, LineRules) {
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readAll(folder.write("case.txt", c.content)), c.lines);
+        // Bytes in memory read the same.
+        EXPECT_EQ(readBytes(c.content), c.lines);
     }
 }
 
@@ -75,6 +88,7 @@ TEST(TextFileTest, LinesOfAnyLength) {
         line[length - 1] = 'z';
         EXPECT_EQ(readAll(folder.write("long.txt", line + "\r\n" + "next\r\n")), (Lines{line, "next"}));
         EXPECT_EQ(readAll(folder.write("long-eof.txt", line + "\x1A" + "after")), (Lines{line}));
+        EXPECT_EQ(readBytes(line + "\r\n" + "next\r\n"), (Lines{line, "next"}));
     }
 }
 
@@ -171,6 +185,14 @@ TEST(TextFileTest, ReopeningStartsAfresh) {
     EXPECT_FALSE(file.seekEof());
     EXPECT_EQ(file.readLine(), "b");
     EXPECT_EQ(file.lineNumber(), 1);
+    // From a file to bytes and back.
+    file.openBytes("\r\nc\r");
+    EXPECT_FALSE(file.seekEof());
+    EXPECT_EQ(file.readLine(), "c");
+    EXPECT_EQ(file.lineNumber(), 2);
+    file.open(folder.file("b.txt"));
+    EXPECT_EQ(file.readLine(), "b");
+    file.close();
 }
 
 } // namespace

@@ -9,11 +9,11 @@
 namespace morravix::testing {
 
 struct StepLineCase {
-    const char* line;
+    std::string line;
     bool valid;
     std::int32_t pattern;  // when valid
     std::int32_t duration; // when valid
-    const char* note;      // when not valid: why the section ended there
+    std::string note;      // when not valid: why the section ended there
 };
 
 // The line under test is line 8.
@@ -30,7 +30,10 @@ inline std::vector<StepLineCase> stepLineCases() {
         {"2- 150", true, 2, 150, ""},
         {"2 -150", true, 0, 150, ""},
         {"-150", true, 0, 150, ""},
-        {"2-150 ", false, 0, 0, "duration is not a positive number: 2-150 "},
+        // A note shows trailing blanks and control characters.
+        {"2-150 ", false, 0, 0, "duration is not a positive number: 2-150<blank>"},
+        {"2-150 \t", false, 0, 0, "duration is not a positive number: 2-150 \\t"},
+        {std::string("2-1\0" "50", 6), false, 0, 0, "duration is not a positive number: 2-1\\050"},
         {"2-150ms", false, 0, 0, "duration is not a positive number: 2-150ms"},
         {"3-150", false, 0, 0, "step 3-150 names frame 3, but only 3 frames are loaded"},
         {"2-0", false, 0, 0, "duration is not a positive number: 2-0"},
@@ -46,6 +49,8 @@ inline std::vector<StepLineCase> stepLineCases() {
         {"1--5", false, 0, 0, "duration is not a positive number: 1--5"},
         {"1-2-3", false, 0, 0, "duration is not a positive number: 1-2-3"},
         {"+2-$A", true, 2, 10, ""},
+        // A long line is shown up to its 200th character.
+        {"1-" + std::string(300, '9'), false, 0, 0, "duration is not a positive number: 1-" + std::string(198, '9') + "…"},
     };
 }
 

@@ -266,7 +266,15 @@ TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {
         {"--desktop " + folder.file("desktop.png") + " --script " + folder.file("none.mvs"), 2, "にファイルがありません",
          "no file at"},
         {broken, 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です.", "Invalid bitmap image."},
-        {"--desktop " + folder.file("broken.bmp"), 1, "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です", "Invalid bitmap image"},
+        {"--desktop " + folder.file("broken.bmp"), 1, "--desktop " + folder.file("broken.bmp") + ": ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です",
+         "--desktop " + folder.file("broken.bmp") + ": Invalid bitmap image"},
+        // An empty file decodes to no pixels: no desktop to draw on.
+        {"--desktop " + folder.write("empty.png", ""), 1, folder.file("empty.png") + " には画像がありません",
+         folder.file("empty.png") + " holds no picture"},
+        // A folder that cannot be made (below a plain file) is named, with the reason.
+        {common + " --ticks 2 --frames " + folder.file("desktop.png") + "/frames", 1,
+         "フォルダ " + folder.file("desktop.png") + "/frames を作れません: ",
+         "cannot make the folder " + folder.file("desktop.png") + "/frames: "},
     };
     for (const bool english : {false, true}) {
         const ScopedEnvironment chosen("MORRAVIX_LANG", english ? "en" : "ja");

@@ -6,16 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BmpWriter.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/StepLineTable.h"
 #include "runtime/Bitmap.h"
+#include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Texts.h"
 #include "tools/check/Json.h"
 
 #ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace morravix {
@@ -88,12 +93,35 @@ TEST(ScriptCheck, StepLineTable) {
     }
 }
 
+// What the saver loads from no file, and a note that says why nothing was read.
 TEST(ScriptCheck, NoScriptFile) {
     TempFolder folder;
-    const ToolRun run = runCheck("--json " + quoted(folder.file("missing.mvs")));
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.output, "{\"PatternCount\":0,\"Width\":64,\"Height\":64,\"ScriptCount\":0,\"Steps\":[],"
-                          "\"Error\":null,\"Notes\":[]}\n");
+    folder.makeFolder("folder.mvs");
+    struct Row {
+        std::string path;
+        Message note;
+    };
+    std::vector<Row> rows{
+        {folder.file("missing.mvs"), Message(&Texts::noteNoFile, {folder.file("missing.mvs")})},
+        {folder.file("folder.mvs"), Message(&Texts::noteIsFolder, {folder.file("folder.mvs")})},
+    };
+#ifndef _WIN32
+    rows.push_back({"/dev/zero", Message(&Texts::noteNotRegularFile, {"/dev/zero"})});
+    const std::string fifo = folder.file("fifo.mvs");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    rows.push_back({fifo, Message(&Texts::noteNotRegularFile, {fifo})});
+#endif
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path);
+        // The JSON's notes are English whatever the language; the plain report follows it.
+        ToolRun run = runCheck("--json " + quoted(row.path));
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output, "{\"PatternCount\":0,\"Width\":64,\"Height\":64,\"ScriptCount\":0,\"Steps\":[],"
+                              "\"Error\":null,\"Notes\":[{\"line\":0,\"text\":" +
+                                  jsonString(row.note.text(kEnglishTexts)) + "}]}\n");
+        run = runCheck(quoted(row.path));
+        EXPECT_NE(run.output.find("\n注記: " + row.note.text(kJapaneseTexts) + "\n"), std::string::npos) << run.output;
+    }
 }
 
 TEST(ScriptCheck, ErrorIsReportedWithWhatWasLoaded) {
@@ -114,7 +142,8 @@ TEST(ScriptCheck, ErrorIsReportedWithWhatWasLoaded) {
     run = runCheck("--json " + quoted(broken));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "{\"PatternCount\":1,\"Width\":4,\"Height\":4,\"ScriptCount\":0,\"Steps\":[],\"Error\":" +
-                              jsonString(kJapaneseTexts.streamReadError) + ",\"Notes\":[]}\n");
+                              jsonString(kJapaneseTexts.streamReadError) + ",\"Notes\":[{\"line\":3,\"text\":" +
+                              jsonString(Message(&Texts::noteFrameError, {"bad.bmp"}).text(kEnglishTexts)) + "}]}\n");
 
     // The plain report says the same in lines, in the user's language.
     run = runCheck(quoted(broken));
@@ -174,6 +203,93 @@ TEST(ScriptCheck, FramesAreWrittenAsPng) {
     EXPECT_EQ(frame1.pixel(2, 1) & kTransparentMark, kTransparentMark);
     EXPECT_FALSE(std::filesystem::exists(folder.file("out/frame-002.png")));
 }
+
+TEST(ScriptCheck, AFramesFolderThatCannotBeMadeIsNamed) {
+    TempFolder folder;
+    folder.writeThreeFrames();
+    const std::string script = folder.write("a.mvs", "[PtnDef]\r\nwalk1.bmp\r\n");
+    const std::string below = folder.file("walk1.bmp") + "/frames";
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
+    const ToolRun run = runCheck("--frames " + quoted(below) + " " + quoted(script) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("morravix-check: cannot make the folder " + below + ": "), std::string::npos) << run.output;
+}
+
+#ifndef _WIN32
+struct MeasuredRun {
+    std::string output;
+    int exitCode = -1;
+    long peakKilobytes = 0;
+};
+
+// The tool on `script`, with the peak resident size of its process.
+MeasuredRun runCheckMeasured(const std::string& script) {
+    MeasuredRun run;
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return run;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeEnds[1], 1);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::execl(MORRAVIX_CHECK_TOOL, MORRAVIX_CHECK_TOOL, "script", "--json", script.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(got));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) == child && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+    run.peakKilobytes = usage.ru_maxrss;
+    return run;
+}
+
+struct BudgetRow {
+    const char* name;
+    std::string first; // the first frame file, then 99 lines naming `rest`
+    std::string rest;
+    std::string head;  // the report's beginning
+    std::string note;  // the frame section's note
+};
+
+// Frame files that claim huge pictures in a few bytes load in bounded memory with a note;
+// strips of 100 valid frames load whole. (Their times are measured in docs/reliability.md.)
+TEST(ScriptCheck, StripBudgetTable) {
+    TempFolder folder;
+    folder.writeThreeFrames();
+    const std::vector<std::uint8_t> rle = testing::uniformRleBmpBytes(8192, 8192, 0xFF0000);
+    folder.write("rle.bmp", std::string(rle.begin(), rle.end()));
+    std::filesystem::copy_file(std::string(MORRAVIX_TEST_DATA) + "/bomb-8000x8000.png", folder.file("bomb.png"));
+    folder.writeBmp("500.bmp", solidImage(500, 500, 0x336699));
+    folder.writeBmp("1024.bmp", solidImage(1024, 1024, 0x996633));
+    const std::vector<BudgetRow> rows{
+        {"png bomb", "walk1.bmp", "bomb.png", "{\"PatternCount\":2,\"Width\":4,\"Height\":4,",
+         "frame work limit reached: bomb.png is 8000 x 8000, more than the 40857584 pixels left to decode"},
+        {"rle bomb", "walk1.bmp", "rle.bmp", "{\"PatternCount\":2,\"Width\":4,\"Height\":4,",
+         "frame work limit reached: rle.bmp is 8192 x 8192, more than the 37748720 pixels left to decode"},
+        {"100 x 500 x 500", "500.bmp", "500.bmp", "{\"PatternCount\":100,\"Width\":500,\"Height\":500,", "100 frames reached"},
+        {"100 x 1024 x 1024", "1024.bmp", "1024.bmp", "{\"PatternCount\":100,\"Width\":1024,\"Height\":1024,",
+         "100 frames reached"},
+    };
+    for (const BudgetRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string text = "[PtnDef]\r\n" + row.first + "\r\n";
+        for (int i = 0; i < 99; ++i) text += row.rest + "\r\n";
+        text += "[/PtnDef]\r\n[ScriptDef]\r\n1-100\r\n[/ScriptDef]\r\n";
+        const MeasuredRun run = runCheckMeasured(folder.write("budget.mvs", text));
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.output.rfind(row.head, 0), 0u) << run.output;
+        EXPECT_NE(run.output.find(jsonString(row.note)), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\"Steps\":[[1,100]]"), std::string::npos) << run.output;
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's own memory would count too.
+        EXPECT_LT(run.peakKilobytes, 600 * 1000) << run.output;
+#endif
+    }
+}
+#endif
 
 TEST(ScriptCheck, BadArguments) {
     TempFolder folder;

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Errors.h"
 #include "runtime/Paths.h"
 #include "tools/check/Commands.h"
 
@@ -30,7 +29,8 @@ int main(int argc, char** argv) {
     try {
         if (args.front() == "settings") return morravix::runSettingsCommand(rest);
         if (args.front() == "script") return morravix::runScriptCommand(rest);
-    } catch (const morravix::Error& error) {
+    } catch (const std::exception& error) {
+        // The program's own errors, and anything else the library raises (memory).
         std::fprintf(stderr, "morravix-check: %s\n", error.what());
         return 1;
     }

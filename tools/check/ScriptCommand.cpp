@@ -12,6 +12,7 @@
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
 #include "runtime/Texts.h"
+#include "tools/Folders.h"
 #include "tools/check/Commands.h"
 #include "tools/check/Json.h"
 
@@ -21,6 +22,7 @@ namespace {
 
 struct ScriptReport {
     ScriptData data;
+    std::optional<Message> pathNote; // why nothing was read
     std::vector<ScriptNote> notes;
     std::optional<Error> error;
 };
@@ -32,6 +34,18 @@ void printLine(TextRef text, const std::vector<std::string>& args) {
 
 std::string number(std::int32_t value) { return std::to_string(value); }
 
+// The saver loads nothing, and says nothing, when no regular file is at the path; the
+// author is told why.
+std::optional<Message> pathNote(const std::string& file) {
+    if (fileExists(file)) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(file, error);
+    const std::string shown = pathForDisplay(file);
+    if (!std::filesystem::exists(status)) return Message(&Texts::noteNoFile, {shown});
+    if (std::filesystem::is_directory(status)) return Message(&Texts::noteIsFolder, {shown});
+    return Message(&Texts::noteNotRegularFile, {shown});
+}
+
 void printText(const std::string& file, const ScriptReport& report) {
     const ScriptData& data = report.data;
     printLine(&Texts::reportFile, {pathForDisplay(file)});
@@ -41,6 +55,7 @@ void printText(const std::string& file, const ScriptReport& report) {
     for (std::int32_t i = 1; i <= data.ScriptCount; ++i) {
         printLine(&Texts::reportStep, {number(i), number(data.Script[i].Pattern), number(data.Script[i].Duration)});
     }
+    if (report.pathNote) printLine(&Texts::reportNote, {report.pathNote->text()});
     for (const ScriptNote& note : report.notes) {
         if (note.line > 0) {
             printLine(&Texts::reportNoteAtLine, {number(note.line), note.text.text()});
@@ -72,6 +87,7 @@ void printJson(const ScriptReport& report) {
         json.null();
     }
     json.key("Notes").beginArray();
+    if (report.pathNote) json.beginObject().key("line").value(0).key("text").value(report.pathNote->text(kEnglishTexts)).endObject();
     for (const ScriptNote& note : report.notes) {
         json.beginObject().key("line").value(note.line).key("text").value(note.text.text(kEnglishTexts)).endObject();
     }
@@ -81,8 +97,7 @@ void printJson(const ScriptReport& report) {
 
 // Frame n as DIR/frame-NNN.png, its transparent pixels transparent.
 void writeFrames(const std::string& folder, const ScriptData& data) {
-    std::error_code ignored; // a folder that cannot be made shows as the first file that cannot be written
-    std::filesystem::create_directories(folder, ignored);
+    makeFolders(folder);
     for (std::int32_t i = 0; i < data.ImageList1.count(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%03d.png", static_cast<int>(i));
@@ -115,6 +130,7 @@ int runScriptCommand(const std::vector<std::string>& args) {
     }
 
     ScriptReport report;
+    report.pathNote = pathNote(*file);
     try {
         LoadScript(*file, report.data, &report.notes);
     } catch (const Error& error) {

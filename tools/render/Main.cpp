@@ -1,6 +1,7 @@
 // morravix-render: the saver itself, creation included, on the headless backend over a
 // given desktop image, with a virtual clock, writing what the window shows.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
 #include "runtime/Texts.h"
+#include "tools/Folders.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/RenderRun.h"
 #include "tools/render/Trace.h"
@@ -32,7 +34,7 @@ std::string framePath(const std::string& folder, std::int64_t tick) {
 }
 
 int render(const RenderOptions& options) {
-    if (options.frames) std::filesystem::create_directories(*options.frames);
+    if (options.frames) makeFolders(*options.frames);
     std::optional<TraceDigest> digest;
     if (options.digest) digest.emplace(*options.digest, options.ticks);
 #ifdef MORRAVIX_RENDER_WEBP
@@ -86,8 +88,9 @@ int main(int argc, char** argv) {
     }
     try {
         return render::render(options);
-    } catch (const Error& error) {
-        std::cerr << "morravix-render: " << error.message() << '\n';
+    } catch (const std::exception& error) {
+        // The program's own errors, and anything else the library raises (memory).
+        std::cerr << "morravix-render: " << error.what() << '\n';
         return render::kLoadFailed;
     }
 }

@@ -4,7 +4,9 @@
 
 #include "DeskTop/TDesktopWindow.h"
 #include "platform/headless/HeadlessApplication.h"
+#include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
+#include "runtime/Paths.h"
 
 namespace morravix::render {
 
@@ -18,11 +20,23 @@ Bitmap screenFrom(Bitmap image) {
     return image;
 }
 
+// The desktop image, refused with its path when it holds no picture.
+Bitmap loadDesktop(const std::string& path) {
+    Bitmap image;
+    try {
+        image = loadImageFile(path);
+    } catch (const Error& error) {
+        throw Error(Message(&Texts::desktopImageError, {pathForDisplay(path), error.message()}));
+    }
+    if (image.empty()) throw Error(&Texts::imageHasNoPixels, pathForDisplay(path));
+    return screenFrom(std::move(image));
+}
+
 } // namespace
 
 RunOutcome runSaver(const RenderOptions& options, const std::function<void(const TickView&)>& afterTick) {
     headless::HeadlessSystem system;
-    system.setScreen(screenFrom(loadImageFile(options.desktop)));
+    system.setScreen(loadDesktop(options.desktop));
     system.setClockSeed(options.seed);
     system.setArguments({"morravix-render"});
     headless::HeadlessApplication app(system);

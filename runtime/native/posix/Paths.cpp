@@ -80,6 +80,12 @@ bool reserveSize(int fd, std::size_t size) {
     return false;
 }
 
+// True when the open file already has the owner and group of `info`.
+bool sameOwner(int fd, const struct stat& info) {
+    struct stat own {};
+    return ::fstat(fd, &own) == 0 && own.st_uid == info.st_uid && own.st_gid == info.st_gid;
+}
+
 bool writeInPlace(const std::string& path, std::string_view bytes, bool regular) {
     // Not blocking: a pipe with no reader is refused instead of waited on.
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | (regular ? 0 : O_NONBLOCK));
@@ -107,12 +113,22 @@ bool replaceFileContents(const std::string& path, std::string_view bytes) {
     if (exists && !S_ISREG(info.st_mode)) return writeInPlace(target, bytes, false);
     // A rename would replace a read-only file: refuse what the file's mode refuses.
     if (exists && ::access(target.c_str(), W_OK) != 0) return false;
+    // A rename would leave the file's other names with the old contents.
+    if (exists && info.st_nlink > 1) return writeInPlace(target, bytes, true);
 
     const std::string temporary = target + "." + std::to_string(::getpid()) + ".tmp";
     const mode_t mode = exists ? (info.st_mode & 07777) : 0666;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return exists && writeInPlace(target, bytes, true);
-    bool ok = (!exists || ::fchmod(fd, mode) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // The new file takes the old one's owner, group and mode; where the system does not let
+    // this process give them, the file is rewritten in place and keeps its own.
+    const bool kept = !exists || ((::fchown(fd, info.st_uid, info.st_gid) == 0 || sameOwner(fd, info)) && ::fchmod(fd, mode) == 0);
+    if (!kept) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return writeInPlace(target, bytes, true);
+    }
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok && ::rename(temporary.c_str(), target.c_str()) == 0) return true;
     ::unlink(temporary.c_str());

@@ -97,7 +97,9 @@ TEST(IdleLoop, ClockThatJumpsBackTicksByTheDistance) {
     EXPECT_EQ(waiting.saver.tickTimes, expected);
 }
 
-TEST(IdleLoop, NegativeSpeedTicksAtEveryIdleCallWithoutWaiting) {
+// A negative Speed ticks at every idle call, but the loop still waits 1 ms in between: a
+// hand-edited file never makes the saver spin a core.
+TEST(IdleLoop, NegativeSpeedTicksAtEveryIdleCallAfterAOneMsWait) {
     SaverRun run([](SaverState& state) {
         threeFigures(state);
         state.settings.Speed = -3;
@@ -105,14 +107,13 @@ TEST(IdleLoop, NegativeSpeedTicksAtEveryIdleCallWithoutWaiting) {
     run.system.setClock(1000);
     run.application.beforeIdle = [&](std::uint64_t idleCall) {
         if (idleCall > 40) run.application.terminate();
-        run.system.advanceClock(1);
     };
     run.application.run();
 
     std::vector<std::uint32_t> expected(40);
-    std::iota(expected.begin(), expected.end(), 1001u);
+    std::iota(expected.begin(), expected.end(), 1000u);
     EXPECT_EQ(run.saver.tickTimes, expected);
-    EXPECT_TRUE(run.application.waits().empty());
+    EXPECT_EQ(run.application.waits(), std::vector<std::optional<std::uint32_t>>(40, 1u));
     EXPECT_EQ(run.saver.state.SpriteCount, 3);
 }
 
