@@ -34,6 +34,7 @@ void TDesktopWindow::SetCreationParams(CreationParams& params) {
     if (context_.PreviewParent == 0) return;
     params.parent = context_.PreviewParent;
     params.style = (params.style & ~kWsPopup) | kWsChild;
+    if (context_.Lent) params.style |= kWsDisabled;
 }
 
 void TDesktopWindow::FormCreate(SaverForm& form) {
@@ -44,6 +45,8 @@ void TDesktopWindow::FormCreate(SaverForm& form) {
     if (context_.PreviewParent == 0) system_.showCursor(false);
 
     const SaverSettings settings = settings_();
+    // Told to end meanwhile: the rest would only be undone.
+    if (app_.stopRequested()) return;
     state_.Speed = settings.Speed;
     state_.MorravixCnt = settings.MorravixCnt;
     state_.DspMode = settings.DspMode;
@@ -51,7 +54,8 @@ void TDesktopWindow::FormCreate(SaverForm& form) {
     state_.StopOnMouseMove = settings.StopOnMouseMove;
     state_.StopOnMouseClick = settings.StopOnMouseClick;
 
-    LoadScript(settings.Script, state_.script);
+    LoadScript(settings.Script, state_.script, nullptr, [this] { return app_.stopRequested(); });
+    if (app_.stopRequested()) return;
 
     // Still at the design size and with the generator unseeded: the first figure's place
     // is the same in every run.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +32,13 @@ struct ScriptNote {
     std::string text;
 };
 
+// Asked between frames: true ends the loading where it is, without an error.
+using StopPredicate = std::function<bool()>;
+
 // Loads the script at `scriptPath` into `data`, exactly as the saver does: resets it, then
 // reads the file when one exists there. Errors are raised; what was loaded before an error
-// stays in `data`.
-void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes = nullptr);
+// or a stop stays in `data`.
+void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes = nullptr,
+                const StopPredicate& stop = {});
 
 } // namespace morravix

@@ -108,12 +108,14 @@ void addFrame(ImageList& strip, const Bitmap& frame, Bitmap& scaled) {
     strip.addMasked(scaled, scaled.pixel(0, 0));
 }
 
-void readFrames(TextFile& file, const std::string& folder, ScriptData& data, const NoteSink& sink) {
+void readFrames(TextFile& file, const std::string& folder, ScriptData& data, const NoteSink& sink,
+                const StopPredicate& stop) {
     // Working storage that serves every frame of the script.
     std::vector<std::uint8_t> fileBytes;
     Bitmap frame;
     Bitmap scaled;
     for (;;) {
+        if (stop && stop()) return;
         if (file.seekEof()) {
             sink.add(0, notes::kEndInFrameSection);
             return;
@@ -182,7 +184,8 @@ void readSteps(TextFile& file, ScriptData& data, const NoteSink& sink) {
 
 } // namespace
 
-void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes) {
+void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes,
+                const StopPredicate& stop) {
     data.PatternCount = 0;
     data.ScriptCount = 0;
     data.ImageList1.reset(64, 64);
@@ -193,10 +196,11 @@ void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<Scr
     file.open(scriptPath);
     // On an error the file is closed by its destructor; what was added so far stays.
     if (findMarker(file, kFrameSectionBegin)) {
-        readFrames(file, extractFilePath(scriptPath), data, sink);
+        readFrames(file, extractFilePath(scriptPath), data, sink, stop);
     } else {
         sink.add(0, notes::kNoFrameSection);
     }
+    if (stop && stop()) return;
     if (findMarker(file, kScriptSectionBegin)) {
         readSteps(file, data, sink);
     } else {

@@ -27,8 +27,23 @@ inline constexpr const char* kInvalidBitmap = "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰ
 inline constexpr const char* kStreamReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ";
 inline constexpr const char* kInvalidImageSize = "ｲﾒｰｼﾞｻｲｽﾞが正しくありません";
 
-// X11: no X server to show the saver on (%s: the display's name).
-inline constexpr const char* kCannotOpenDisplay = "ディスプレイ %s を開けません";
+// X11: no X server to show the saver on (%s: the display's name, or kDisplayNotSet).
+inline constexpr const char* kCannotOpenDisplay = "cannot open display: %s";
+inline constexpr const char* kDisplayNotSet = "DISPLAY is not set";
+
+// Linux: what `morravix --help` prints (%s: the program's name).
+inline constexpr const char* kLinuxUsage =
+    "usage: %s [SWITCH]\n"
+    "  /s, -s, or none    the saver, full screen over a snapshot of the desktop\n"
+    "  /c, -c             the settings dialog\n"
+    "  /p WINDOW, -p WINDOW\n"
+    "                     the saver inside that X window (decimal, or $ hexadecimal)\n"
+    "  -root, --root      the saver inside the window xscreensaver lends\n"
+    "                     (XSCREENSAVER_WINDOW), else on the desktop; only xscreensaver\n"
+    "                     or SIGTERM ends it\n"
+    "  /a                 change the saver password (nothing on Linux)\n"
+    "  -h, --help         this text\n"
+    "  --version          the version\n";
 
 // Floating-point faults of the runtime.
 inline constexpr const char* kInvalidFloatOperation = "浮動小数点演算が不正です";

@@ -67,7 +67,13 @@ Rect X11Application::windowRect(NativeHandle window) {
     return {x - border, y - border, x + attributes.width + border, y + attributes.height + border};
 }
 
+bool X11Application::stopRequested() {
+    if (SignalPipe::takeSignal()) terminate();
+    return terminated();
+}
+
 SaverForm& X11Application::createSaverForm(SaverFormEvents& events) {
+    SignalPipe::deferToLoop();
     // Without a display no saver can run; main() never gets here then.
     saver_ = std::make_unique<X11SaverForm>(*this, *connection_, events);
     saver_->create(applicationWindow_);
@@ -88,6 +94,8 @@ void X11Application::startQt() {
 }
 
 DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+    // The dialog may be writing the settings file: it ends through the loop.
+    SignalPipe::deferToLoop();
     startQt();
     dialog_ = std::make_unique<QtDialogForm>(
         layout, &events, nullptr, [this](const std::function<void()>& handler) { guard(handler); },

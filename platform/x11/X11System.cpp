@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <iostream>
@@ -30,6 +31,10 @@ std::uint64_t milliseconds(clockid_t clock) {
 X11System::X11System(X11Display* connection, QtUi& qt, std::vector<std::string> arguments)
     : connection_(connection), qt_(qt), arguments_(std::move(arguments)) {}
 
+X11System::~X11System() {
+    if (connection_ != nullptr && lockOwner_ != 0) XDestroyWindow(connection_->display(), lockOwner_);
+}
+
 std::uint32_t X11System::clockMs() { return static_cast<std::uint32_t>(milliseconds(CLOCK_MONOTONIC)); }
 
 std::uint32_t X11System::clockSeed() {
@@ -37,9 +42,16 @@ std::uint32_t X11System::clockSeed() {
     return static_cast<std::uint32_t>(milliseconds(CLOCK_REALTIME));
 }
 
+Atom X11System::lockSelection() {
+    const std::string name = "MORRAVIX_SAVER_S" + std::to_string(connection_->screen());
+    return connection_->atom(name.c_str());
+}
+
 bool X11System::fullScreenSaverExists() {
     if (connection_ == nullptr) return false;
     Display* display = connection_->display();
+    const Window owner = XGetSelectionOwner(display, lockSelection());
+    if (owner != None && owner != lockOwner_) return true;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -56,6 +68,32 @@ bool X11System::fullScreenSaverExists() {
     if (children != nullptr) XFree(children);
     connection_->failedSinceLastCheck(); // a child that vanished meanwhile is simply not it
     return found;
+}
+
+bool X11System::claimFullScreenSaver() {
+    if (connection_ == nullptr) return true;
+    Display* display = connection_->display();
+    if (lockOwner_ == 0) lockOwner_ = XCreateSimpleWindow(display, connection_->root(), 0, 0, 1, 1, 0, 0, 0);
+    // With the server grabbed no other client runs between the test and the claim, so two
+    // savers started at the same instant cannot both find the place free.
+    XGrabServer(display);
+    const bool taken = fullScreenSaverExists();
+    if (!taken) XSetSelectionOwner(display, lockSelection(), lockOwner_, CurrentTime);
+    XUngrabServer(display);
+    XSync(display, False);
+    return !taken && XGetSelectionOwner(display, lockSelection()) == lockOwner_;
+}
+
+NativeHandle X11System::lentWindow() {
+    if (const char* text = std::getenv("XSCREENSAVER_WINDOW")) {
+        // Named but gone: the saver still belongs to the host, and ends when it finds no window.
+        if (const std::optional<Window> window = parseWindowId(text)) return static_cast<NativeHandle>(*window);
+    }
+    if (connection_ == nullptr) return 0;
+    for (std::size_t i = 1; i < arguments_.size(); ++i) {
+        if (arguments_[i] == "-root" || arguments_[i] == "--root") return static_cast<NativeHandle>(connection_->root());
+    }
+    return 0;
 }
 
 Size X11System::screenSize() {

@@ -1,5 +1,6 @@
 // The System interface over Xlib: clock, screen snapshot, the server's own screen saver
-// (MIT-SCREEN-SAVER), the cursor count, the single-instance test and the error box.
+// (MIT-SCREEN-SAVER), the cursor count, the single-instance test with its selection lock,
+// the window xscreensaver lends, and the error box.
 // Leaves out the registry and provider libraries: Linux has neither, locking is the
 // screen locker's job.
 #pragma once
@@ -30,6 +31,9 @@ class X11System final : public System {
 public:
     // connection may be null: then the error box writes to standard error and the screen is empty.
     X11System(X11Display* connection, QtUi& qt, std::vector<std::string> arguments);
+    ~X11System() override;
+    X11System(const X11System&) = delete;
+    X11System& operator=(const X11System&) = delete;
 
     void setListener(SystemListener* listener) { listener_ = listener; }
     std::int32_t cursorCount() const { return cursorCount_; }
@@ -38,6 +42,9 @@ public:
     std::uint32_t clockMs() override;
     std::uint32_t clockSeed() override;
     bool fullScreenSaverExists() override;
+    bool claimFullScreenSaver() override;
+    // XSCREENSAVER_WINDOW, else the root window for -root or --root (xscreensaver's ways).
+    NativeHandle lentWindow() override;
     Size screenSize() override;
     Bitmap snapshotScreen() override;
     void setScreenSaverRunning(bool running) override;
@@ -54,12 +61,16 @@ private:
     // it left one on its window, else the root window.
     Drawable snapshotSource(unsigned& width, unsigned& height, bool& isWindow);
 
+    // The selection whose owner is the running full-screen saver of this screen.
+    Atom lockSelection();
+
     X11Display* connection_;
     QtUi& qt_;
     std::vector<std::string> arguments_;
     SystemListener* listener_ = nullptr;
     std::int32_t cursorCount_ = 0;
     bool suspended_ = false;
+    Window lockOwner_ = 0; // owns the lock selection while this run is the full-screen saver
 };
 
 } // namespace morravix::x11
