@@ -45,8 +45,6 @@ void TDesktopWindow::FormCreate(SaverForm& form) {
     if (context_.PreviewParent == 0) system_.showCursor(false);
 
     const SaverSettings settings = settings_();
-    // Told to end meanwhile: the rest would only be undone.
-    if (app_.stopRequested()) return;
     state_.Speed = settings.Speed;
     state_.MorravixCnt = settings.MorravixCnt;
     state_.DspMode = settings.DspMode;
@@ -54,8 +52,8 @@ void TDesktopWindow::FormCreate(SaverForm& form) {
     state_.StopOnMouseMove = settings.StopOnMouseMove;
     state_.StopOnMouseClick = settings.StopOnMouseClick;
 
+    // A signal to end may come while a long script loads: it ends the loading.
     LoadScript(settings.Script, state_.script, nullptr, [this] { return app_.stopRequested(); });
-    if (app_.stopRequested()) return;
 
     // Still at the design size and with the generator unseeded: the first figure's place
     // is the same in every run.
