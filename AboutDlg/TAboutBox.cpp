@@ -49,10 +49,10 @@ DialogLayout makeLayout() {
         ok,
         panel,
         centredLabel("ProductName", "Morravix", 18, 71, FontSpec{"Times New Roman", 64, true, true}),
-        centredLabel("Version", "Version  1.02", 95, 12, kLineFont),
-        centredLabel("Credit1", "Figures that roam your desktop", 110, 12, kLineFont),
-        centredLabel("Credit2", "Drawn pixel for pixel in software", 124, 12, kLineFont),
-        centredLabel("Credit3", "By the Morravix developers", 136, 12, kLineFont),
+        centredLabel("Version", "Version  1.02", 95, 16, kLineFont),
+        centredLabel("Credit1", "Figures that roam your desktop", 111, 16, kLineFont),
+        centredLabel("Credit2", "Drawn pixel for pixel in software", 127, 16, kLineFont),
+        centredLabel("Credit3", "By the Morravix developers", 143, 16, kLineFont),
     };
     return layout;
 }

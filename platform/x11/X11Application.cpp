@@ -12,6 +12,7 @@
 
 #include <poll.h>
 
+#include "runtime/Paths.h"
 #include "platform/x11/SignalPipe.h"
 
 namespace morravix::x11 {
@@ -122,8 +123,17 @@ std::optional<std::string> X11Application::runOpenFileDialog(const FileDialogReq
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QString::fromStdString(request.filterDescription + " (" + request.filterPattern + ")"));
-    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+    // A description that already names its pattern shows as it is; Qt reads the pattern from it.
+    const std::string named = "(" + request.filterPattern + ")";
+    const bool namesPattern = request.filterDescription.size() >= named.size() &&
+                              request.filterDescription.ends_with(named);
+    dialog.setNameFilter(QString::fromStdString(namesPattern ? request.filterDescription
+                                                             : request.filterDescription + " " + named));
+    if (!request.fileName.empty()) {
+        dialog.selectFile(QString::fromStdString(request.fileName));
+    } else if (const std::string samples = installedSamplesFolder(x11System_.executablePath()); !samples.empty()) {
+        dialog.setDirectory(QString::fromStdString(samples));
+    }
     std::optional<std::string> chosen;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         chosen = dialog.selectedFiles().front().toStdString();

@@ -30,9 +30,10 @@ std::optional<Size> sizeOf(std::string_view text) {
 
 } // namespace
 
-ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
+ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments, const std::string& defaultDesktop) {
     RenderOptions options;
-    bool haveDesktop = false;
+    options.desktop = defaultDesktop;
+    bool haveDesktop = !defaultDesktop.empty();
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];
         if (name == "--trace") {

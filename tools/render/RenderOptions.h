@@ -23,14 +23,15 @@ struct RenderOptions {
 };
 
 inline constexpr const char* kUsage =
-    "usage: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
+    "usage: morravix-render [--desktop IMAGE] [--size WxH] [--settings INI] [--script MVS]\n"
     "                       [--ticks N] [--seed S] [--out FILE.png] [--frames DIR] [--trace]\n";
 
 // The options, or the reason the arguments are wrong (argument 0 is the program's name).
+// Without --desktop the desktop is `defaultDesktop` (an installed copy's sample), when given.
 struct ParsedOptions {
     std::optional<RenderOptions> options;
     std::string error;
 };
-ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments);
+ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments, const std::string& defaultDesktop = {});
 
 } // namespace morravix::render

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AboutDlg/TAboutBox.h"
 #include "platform/win32/Win32Application.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32Text.h"
@@ -615,6 +616,49 @@ TEST(Win32DialogForm, TheLayoutFontWhereInstalledElseTheSystemDialogFont) {
         EXPECT_EQ(std::wstring(font.lfFaceName), c.face) << c.family;
         EXPECT_EQ(font.lfHeight, -12) << c.family;
     }
+}
+
+// Each line of the about box under the font Windows gives it: the text's box fits its label,
+// so no descender is cut off.
+TEST(Win32DialogForm, AboutBoxTextFitsItsLabels) {
+    NotingSystem system;
+    Win32Application application(system);
+    NotedDialog events;
+    application.createDialogForm(TAboutBox::Layout(), events);
+    HWND box = dialogWindow();
+    ASSERT_NE(box, nullptr);
+    int labels = 0;
+    for (const ControlSpec& control : TAboutBox::Layout().controls) {
+        if (control.kind != ControlKind::Label) continue;
+        ++labels;
+        const std::wstring caption = wideFromUtf8(control.caption);
+        struct Search {
+            const std::wstring* caption;
+            HWND found;
+        } search{&caption, nullptr};
+        EnumChildWindows(
+            box,
+            [](HWND child, LPARAM data) -> BOOL {
+                auto* wanted = reinterpret_cast<Search*>(data);
+                wchar_t text[128];
+                GetWindowTextW(child, text, 128);
+                if (*wanted->caption != text) return TRUE;
+                wanted->found = child;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        ASSERT_NE(search.found, nullptr) << control.name;
+        RECT client{};
+        GetClientRect(search.found, &client);
+        HDC dc = GetDC(search.found);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(search.found, WM_GETFONT, 0, 0)));
+        RECT text{0, 0, client.right, 0};
+        DrawTextW(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(search.found, dc);
+        EXPECT_LE(text.bottom, client.bottom) << control.name;
+    }
+    EXPECT_EQ(labels, 5);
 }
 
 } // namespace
