@@ -40,6 +40,8 @@ void SignalPipe::install() {
 
 void SignalPipe::deferToLoop() { deferred = 1; }
 
+bool SignalPipe::pending() { return signalled != 0; }
+
 int SignalPipe::readFd() { return pipeEnds[0]; }
 
 bool SignalPipe::takeSignal() {

@@ -14,6 +14,8 @@ public:
     static void deferToLoop();
     // The end the loop polls; -1 before install().
     static int readFd();
+    // True when a signal waits to be taken; takes nothing.
+    static bool pending();
     // True when a signal arrived since the last call; empties the pipe.
     static bool takeSignal();
 };

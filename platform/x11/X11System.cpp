@@ -12,7 +12,9 @@
 #include <iostream>
 
 #include "runtime/Paths.h"
+#include "platform/x11/ImageLoader.h"
 #include "platform/x11/X11Pixels.h"
+#include "platform/x11/XScreenSaverPrefs.h"
 
 namespace morravix::x11 {
 
@@ -137,15 +139,25 @@ Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWi
 }
 
 Bitmap X11System::snapshotScreen() {
+    // A lent window is xscreensaver's: the desktop is what its own image hacks would show.
+    if (connection_ != nullptr && lentWindow() != 0) return hostDesktopImage();
+    return grabScreen();
+}
+
+Bitmap X11System::grabScreen() {
     const Size screen = screenSize();
     Bitmap snapshot(screen.width, screen.height);
     if (connection_ == nullptr || snapshot.empty()) return snapshot;
-    Display* display = connection_->display();
     unsigned width = 0, height = 0;
     bool isWindow = true;
     const Drawable source = snapshotSource(width, height, isWindow);
-    width = std::min(width, static_cast<unsigned>(screen.width));
-    height = std::min(height, static_cast<unsigned>(screen.height));
+    copyDrawable(source, std::min(width, static_cast<unsigned>(screen.width)),
+                 std::min(height, static_cast<unsigned>(screen.height)), isWindow, snapshot);
+    return snapshot;
+}
+
+void X11System::copyDrawable(Drawable source, unsigned width, unsigned height, bool isWindow, Bitmap& snapshot) {
+    Display* display = connection_->display();
     // A pixmap's image carries no visual; its pixels are in the screen's own layout.
     Visual* visual = DefaultVisual(display, connection_->screen());
     const int depth = DefaultDepth(display, connection_->screen());
@@ -160,14 +172,49 @@ Bitmap X11System::snapshotScreen() {
     if (shared.attached() && XShmGetImage(display, source, &shared.image(), 0, 0, AllPlanes) &&
         !connection_->failedSinceLastCheck()) {
         copyOut(shared.image());
-        return snapshot;
+        return;
     }
     XImage* image = XGetImage(display, source, 0, 0, width, height, AllPlanes, ZPixmap);
     connection_->failedSinceLastCheck();
-    if (image == nullptr) return snapshot;
+    if (image == nullptr) return;
     copyOut(*image);
     XDestroyImage(image);
-    return snapshot;
+}
+
+Bitmap X11System::hostDesktopImage() {
+    const char* home = std::getenv("HOME");
+    const ImagePreferences preferences = loadImagePreferences(
+        home != nullptr && *home != '\0' ? std::optional<std::string>(std::string(home) + "/.xscreensaver") : std::nullopt,
+        {"/etc/X11/app-defaults/XScreenSaver", "/usr/share/X11/app-defaults/XScreenSaver"});
+    const Size screen = screenSize();
+    Bitmap picture(screen.width, screen.height); // black
+    if (!preferences.anyImageAllowed() || picture.empty()) return picture;
+    // The loader cannot serve the root window: it would wait for it to be raised.
+    const std::optional<std::string> loader = installedImageLoader();
+    if (loader && static_cast<Window>(lentWindow()) != connection_->root() && runImageLoader(*loader, picture)) {
+        return picture;
+    }
+    if (preferences.grabDesktopImages) return grabScreen();
+    return Bitmap(screen.width, screen.height);
+}
+
+bool X11System::runImageLoader(const std::string& loader, Bitmap& picture) {
+    Display* display = connection_->display();
+    const unsigned width = static_cast<unsigned>(picture.width());
+    const unsigned height = static_cast<unsigned>(picture.height());
+    const Pixmap pixmap = XCreatePixmap(display, connection_->root(), width, height,
+                                        static_cast<unsigned>(DefaultDepth(display, connection_->screen())));
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetForeground(display, gc, BlackPixel(display, connection_->screen()));
+    XFillRectangle(display, pixmap, gc, 0, 0, width, height);
+    XFreeGC(display, gc);
+    // The loader is another client: the pixmap must exist on the server before it starts.
+    XSync(display, False);
+    const bool drawn = runLoaderProgram(loader, DisplayString(display), static_cast<Window>(lentWindow()), pixmap);
+    if (drawn) copyDrawable(pixmap, width, height, false, picture);
+    XFreePixmap(display, pixmap);
+    connection_->failedSinceLastCheck();
+    return drawn;
 }
 
 void X11System::setScreenSaverRunning(bool running) {

@@ -63,6 +63,14 @@ private:
 
     // The selection whose owner is the running full-screen saver of this screen.
     Atom lockSelection();
+    // The screen as it is now (or as xscreensaver's screenshot has it).
+    Bitmap grabScreen();
+    // What xscreensaver's image hacks would show: its loader's picture, else the screenshot
+    // when its preferences allow grabbing the desktop, else black.
+    Bitmap hostDesktopImage();
+    // The loader's picture for the lent window, drawn on a pixmap; false when it drew none.
+    bool runImageLoader(const std::string& loader, Bitmap& picture);
+    void copyDrawable(Drawable source, unsigned width, unsigned height, bool isWindow, Bitmap& snapshot);
 
     X11Display* connection_;
     QtUi& qt_;

@@ -94,7 +94,8 @@ class Session:
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
         check(number, "Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number, XDG_CONFIG_HOME=self.folder)
+        # A home of its own: ~/.xscreensaver is the case's.
+        self.env = dict(os.environ, DISPLAY=":" + number, XDG_CONFIG_HOME=self.folder, HOME=self.folder)
         self.env.pop("XSCREENSAVER_WINDOW", None)
 
     def close(self):
@@ -366,6 +367,49 @@ def case_lent_window_ignores_input(session):
         saver.terminate()
         ends_with(saver, 0, timeout=1)
         check(time.monotonic() - started < 1, "%s took %.2f s to end on SIGTERM" % (switch, time.monotonic() - started))
+
+
+def case_image_preferences(session):
+    """What a lent window shows as the desktop follows xscreensaver's image preferences:
+    its loader's picture, the desktop only when grabbing is allowed, else black."""
+    session.write_settings(DspMode=1)  # Type-B: the desktop stays under the figures
+    session.helper("pattern", *map(str, SCREEN))
+    pictures = os.path.join(session.folder, "pictures")
+    os.makedirs(pictures)
+    write_png(os.path.join(pictures, "red.png"), 160, 120, b"\xff\0\0" * 160 * 120)
+    left, top, width, height = 40, 30, 400, 300
+    host, host_id = start_host(session, left, top, width, height)
+    session.env["XSCREENSAVER_WINDOW"] = hex(host_id)
+    rows = (
+        ("grabDesktopImages: False\nchooseRandomImages: False\n", "black"),
+        # Nothing to choose from: no folder named.
+        ("grabDesktopImages: False\nchooseRandomImages: True\nimageDirectory:\n", "black"),
+        ("grabDesktopImages:  False\nchooseRandomImages: True\nimageDirectory: %s\n" % pictures, "red"),
+        ("grabDesktopImages: True\nchooseRandomImages: False\n", "desktop"),
+    )
+    for preferences, expected in rows:
+        with open(os.path.join(session.folder, ".xscreensaver"), "w", encoding="utf-8") as out:
+            out.write("# as xscreensaver-settings writes it\nmode: one\n" + preferences)
+        saver = session.start("-root")
+        time.sleep(3)
+        check(saver.poll() is None, "the saver ended early")
+        _, _, shot = session.screenshot(expected)
+        saver.terminate()
+        ends_with(saver, 0)
+        black = red = 0
+        for y in range(top, top + height):
+            for x in range(left, left + width):
+                pixel = shot[(y * SCREEN[0] + x) * 3:(y * SCREEN[0] + x) * 3 + 3]
+                black += pixel == b"\0\0\0"
+                red += pixel == b"\xff\0\0"
+        area = width * height
+        shown = "%r: %d black, %d red of %d" % (preferences, black, red, area)
+        if expected == "black":
+            check(black > area * 0.9, "not a black desktop: " + shown)
+        elif expected == "red":
+            check(red > area * 0.8, "not the chosen picture: " + shown)
+        else:
+            check(black < area * 0.05 and red < area * 0.05, "not the desktop: " + shown)
 
 
 def write_rle8_bmp(path, width, height):
