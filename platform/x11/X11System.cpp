@@ -87,6 +87,11 @@ bool X11System::claimFullScreenSaver() {
 }
 
 NativeHandle X11System::lentWindow() {
+    // xscreensaver-settings names its preview window on the command line.
+    for (std::size_t i = 1; i + 1 < arguments_.size(); ++i) {
+        if (arguments_[i] != "--window-id" && arguments_[i] != "-window-id") continue;
+        if (const std::optional<Window> window = parseWindowId(arguments_[i + 1])) return static_cast<NativeHandle>(*window);
+    }
     if (const char* text = std::getenv("XSCREENSAVER_WINDOW")) {
         // Named but gone: the saver still belongs to the host, and ends when it finds no window.
         if (const std::optional<Window> window = parseWindowId(text)) return static_cast<NativeHandle>(*window);

@@ -43,7 +43,8 @@ public:
     std::uint32_t clockSeed() override;
     bool fullScreenSaverExists() override;
     bool claimFullScreenSaver() override;
-    // XSCREENSAVER_WINDOW, else the root window for -root or --root (xscreensaver's ways).
+    // --window-id ID, else XSCREENSAVER_WINDOW, else the root window for -root or --root
+    // (xscreensaver's ways of lending a window).
     NativeHandle lentWindow() override;
     Size screenSize() override;
     Bitmap snapshotScreen() override;

@@ -346,12 +346,17 @@ def case_lent_window_ignores_input(session):
     session.write_settings()
     left, top, width, height = 40, 30, 400, 300
     host, host_id = start_host(session, left, top, width, height)
-    for switch, lent in (("-root", hex(host_id)), ("--root", None)):
-        if lent:
-            session.env["XSCREENSAVER_WINDOW"] = lent
+    # xscreensaver's daemon lends through the environment, its settings window also on the
+    # command line; without either the root window is lent.
+    for arguments, environment in ((["-root"], hex(host_id)), (["-root", "--window-id", hex(host_id)], None),
+                                   (["--root"], None)):
+        switch = " ".join(arguments)
+        lent = environment or "--window-id" in arguments
+        if environment:
+            session.env["XSCREENSAVER_WINDOW"] = environment
         else:
-            session.env.pop("XSCREENSAVER_WINDOW", None)  # the root window is lent
-        saver = session.start(switch)
+            session.env.pop("XSCREENSAVER_WINDOW", None)
+        saver = session.start(*arguments)
         time.sleep(1.5)
         check(saver.poll() is None, "%s ended early" % switch)
         check(not session.saver_windows(), "%s made a full-screen saver window" % switch)
