@@ -541,6 +541,30 @@ def case_double_starts(session):
         ends_with(winner, 0)
 
 
+def case_dialog_fixed_size(session):
+    """Under openbox the fixed-size settings dialog can be neither resized nor maximised."""
+    session.write_settings()
+    manager = subprocess.Popen(["openbox"], env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session.processes.append(manager)
+    time.sleep(1)
+    dialog = session.start("/c")
+    deadline = time.monotonic() + 10
+    actions = ""
+    while "_NET_WM_ACTION_CLOSE" not in actions:
+        check(time.monotonic() < deadline, "openbox never managed the dialog: %r" % actions)
+        time.sleep(0.2)
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "morravix"], env=session.env,
+                                 capture_output=True, text=True).stdout.split()
+        for window in windows:
+            actions = session.run("xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS")
+            if "_NET_WM_ACTION_CLOSE" in actions:
+                break
+    for action in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
+        check(action not in actions, "openbox offers %s: %s" % (action, actions.strip()))
+    dialog.terminate()
+    ends_with(dialog, 0)
+
+
 def case_terminal_switches(session):
     """--help, -h and --version answer on the terminal, with or without a display."""
     env = dict(session.env)
