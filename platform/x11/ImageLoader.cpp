@@ -19,10 +19,6 @@ namespace morravix::x11 {
 
 namespace {
 
-constexpr const char* kLoaderPlaces[] = {
-    "/usr/libexec/xscreensaver/xscreensaver-getimage",
-    "/usr/lib/xscreensaver/xscreensaver-getimage",
-};
 // A loader that fetches a feed may take long; the saver shows black rather than wait more.
 constexpr auto kLoaderLimit = std::chrono::seconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
@@ -35,9 +31,13 @@ std::string hexId(unsigned long id) {
 
 } // namespace
 
-std::optional<std::string> installedImageLoader() {
-    for (const char* place : kLoaderPlaces) {
-        if (::access(place, X_OK) == 0) return std::string(place);
+std::vector<std::string> imageLoaderPlaces() {
+    return {"/usr/libexec/xscreensaver/xscreensaver-getimage", "/usr/lib/xscreensaver/xscreensaver-getimage"};
+}
+
+std::optional<std::string> installedImageLoader(const std::vector<std::string>& places) {
+    for (const std::string& place : places) {
+        if (::access(place.c_str(), X_OK) == 0) return place;
     }
     return std::nullopt;
 }

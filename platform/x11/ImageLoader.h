@@ -8,12 +8,15 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace morravix::x11 {
 
-// The loader where xscreensaver installs it; nothing when it is not installed. Only these
-// fixed places are looked in: nothing from outside chooses what program runs.
-std::optional<std::string> installedImageLoader();
+// Where xscreensaver installs the loader. Only fixed places are looked in: nothing from
+// outside the program chooses what program runs.
+std::vector<std::string> imageLoaderPlaces();
+// The first of `places` that holds a program; nothing when none does.
+std::optional<std::string> installedImageLoader(const std::vector<std::string>& places);
 
 // Runs the loader for `window` onto `pixmap` and waits for it; true when it drew. It is
 // given up after a while, and at once when a signal asks the program to end.

@@ -31,7 +31,7 @@ std::uint64_t milliseconds(clockid_t clock) {
 } // namespace
 
 X11System::X11System(X11Display* connection, QtUi& qt, std::vector<std::string> arguments)
-    : connection_(connection), qt_(qt), arguments_(std::move(arguments)) {}
+    : connection_(connection), qt_(qt), arguments_(std::move(arguments)), loaderPlaces_(imageLoaderPlaces()) {}
 
 X11System::~X11System() {
     if (connection_ != nullptr && lockOwner_ != 0) XDestroyWindow(connection_->display(), lockOwner_);
@@ -195,7 +195,7 @@ Bitmap X11System::hostDesktopImage() {
     Bitmap picture(screen.width, screen.height); // black
     if (!preferences.anyImageAllowed() || picture.empty()) return picture;
     // The loader cannot serve the root window: it would wait for it to be raised.
-    const std::optional<std::string> loader = installedImageLoader();
+    const std::optional<std::string> loader = installedImageLoader(loaderPlaces_);
     if (loader && static_cast<Window>(lentWindow()) != connection_->root() && runImageLoader(*loader, picture)) {
         return picture;
     }

@@ -36,6 +36,8 @@ public:
     X11System& operator=(const X11System&) = delete;
 
     void setListener(SystemListener* listener) { listener_ = listener; }
+    // Where xscreensaver's image loader is looked for (a test names its own places).
+    void setImageLoaderPlaces(std::vector<std::string> places) { loaderPlaces_ = std::move(places); }
     std::int32_t cursorCount() const { return cursorCount_; }
     bool screenSaverSuspended() const { return suspended_; }
 
@@ -80,6 +82,7 @@ private:
     std::int32_t cursorCount_ = 0;
     bool suspended_ = false;
     Window lockOwner_ = 0; // owns the lock selection while this run is the full-screen saver
+    std::vector<std::string> loaderPlaces_;
 };
 
 } // namespace morravix::x11
