@@ -618,6 +618,21 @@ TEST(Win32DialogForm, TheLayoutFontWhereInstalledElseTheSystemDialogFont) {
     }
 }
 
+struct CaptionSearch {
+    const std::wstring* caption;
+    HWND found;
+};
+
+// An EnumChildWindows callback (stdcall on 32-bit Windows): the child with that caption.
+BOOL CALLBACK findCaption(HWND child, LPARAM data) {
+    auto* wanted = reinterpret_cast<CaptionSearch*>(data);
+    wchar_t text[128];
+    GetWindowTextW(child, text, 128);
+    if (*wanted->caption != text) return TRUE;
+    wanted->found = child;
+    return FALSE;
+}
+
 // Each line of the about box under the font Windows gives it: the text's box fits its label,
 // so no descender is cut off.
 TEST(Win32DialogForm, AboutBoxTextFitsItsLabels) {
@@ -632,21 +647,8 @@ TEST(Win32DialogForm, AboutBoxTextFitsItsLabels) {
         if (control.kind != ControlKind::Label) continue;
         ++labels;
         const std::wstring caption = wideFromUtf8(control.caption);
-        struct Search {
-            const std::wstring* caption;
-            HWND found;
-        } search{&caption, nullptr};
-        EnumChildWindows(
-            box,
-            [](HWND child, LPARAM data) -> BOOL {
-                auto* wanted = reinterpret_cast<Search*>(data);
-                wchar_t text[128];
-                GetWindowTextW(child, text, 128);
-                if (*wanted->caption != text) return TRUE;
-                wanted->found = child;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        CaptionSearch search{&caption, nullptr};
+        EnumChildWindows(box, &findCaption, reinterpret_cast<LPARAM>(&search));
         ASSERT_NE(search.found, nullptr) << control.name;
         RECT client{};
         GetClientRect(search.found, &client);

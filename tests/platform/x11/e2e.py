@@ -97,6 +97,10 @@ class Session:
         # A home of its own: ~/.xscreensaver is the case's.
         self.env = dict(os.environ, DISPLAY=":" + number, XDG_CONFIG_HOME=self.folder, HOME=self.folder)
         self.env.pop("XSCREENSAVER_WINDOW", None)
+        # Lent windows show black unless a case says otherwise, whatever the machine's
+        # xscreensaver defaults are.
+        with open(os.path.join(self.folder, ".xscreensaver"), "w", encoding="utf-8") as prefs:
+            prefs.write("grabDesktopImages: False\nchooseRandomImages: False\n")
 
     def close(self):
         for process in self.processes + [self.server]:
