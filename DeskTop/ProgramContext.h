@@ -10,6 +10,9 @@ struct ProgramContext {
     NativeHandle PreviewParent = 0;
     // That window's rectangle in screen coordinates; zeros outside preview.
     Rect PreviewRect{};
+    // PreviewParent is a window the host lent: the host ends the saver, and the saver window
+    // takes no input at all, so the host's own window hears it.
+    bool Lent = false;
 };
 
 } // namespace morravix

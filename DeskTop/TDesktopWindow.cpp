@@ -34,6 +34,7 @@ void TDesktopWindow::SetCreationParams(CreationParams& params) {
     if (context_.PreviewParent == 0) return;
     params.parent = context_.PreviewParent;
     params.style = (params.style & ~kWsPopup) | kWsChild;
+    if (context_.Lent) params.style |= kWsDisabled;
 }
 
 void TDesktopWindow::FormCreate(SaverForm& form) {
@@ -45,7 +46,8 @@ void TDesktopWindow::FormCreate(SaverForm& form) {
 
     state_.settings = settings_();
 
-    LoadScript(state_.settings.scriptPath, state_.script);
+    // A signal to end may come while a long script loads: it ends the loading.
+    LoadScript(state_.settings.scriptPath, state_.script, nullptr, [this] { return app_.stopRequested(); });
 
     // Still at the design size and with the generator unseeded: the first figure's place
     // is the same in every run.

@@ -37,6 +37,18 @@ struct Run {
     std::optional<TMorravixPramSet> MorravixPramSet;
 };
 
+// The saver window inside the host's window (PreviewParent), fitted to it; nothing the
+// user does ends it, the settings file keeps its flags.
+void createHostedSaver(Application& app, System& system, Run& run) {
+    run.context.PreviewRect = app.windowRect(run.context.PreviewParent);
+    TDesktopWindow& window = run.DesktopWindow.emplace(app, system, run.context);
+    SaverForm& form = app.createSaverForm(window);
+    form.setBounds(0, 0, run.context.PreviewRect.width(), run.context.PreviewRect.height());
+    window.state().settings.StopOnKey = false;
+    window.state().settings.StopOnMouseMove = false;
+    window.state().settings.StopOnMouseClick = false;
+}
+
 // Returns false when the program must end at once: a full-screen saver appeared meanwhile,
 // or the host handle is 0.
 bool setUpPreview(Application& app, System& system, const std::string& handleText, Run& run) {
@@ -47,15 +59,27 @@ bool setUpPreview(Application& app, System& system, const std::string& handleTex
     // be a full-screen one that no input can end.
     if (run.context.PreviewParent == 0) return false;
     app.showWindow(run.context.PreviewParent, true);
-    run.context.PreviewRect = app.windowRect(run.context.PreviewParent);
+    createHostedSaver(app, system, run);
+    return true;
+}
 
-    TDesktopWindow& window = run.DesktopWindow.emplace(app, system, run.context);
-    SaverForm& form = app.createSaverForm(window);
-    form.setBounds(0, 0, run.context.PreviewRect.width(), run.context.PreviewRect.height());
-    // In preview nothing the user does ends the saver; the settings file keeps its flags.
-    window.state().settings.StopOnKey = false;
-    window.state().settings.StopOnMouseMove = false;
-    window.state().settings.StopOnMouseClick = false;
+// A host that lends its window owns it and the saver's end, as a preview host does; the
+// saver window takes no input there, so the host hears the user.
+void setUpLentWindow(Application& app, System& system, NativeHandle lent, Run& run) {
+    app.showWindow(app.applicationWindow(), false);
+    run.context.PreviewParent = lent;
+    run.context.Lent = true;
+    createHostedSaver(app, system, run);
+}
+
+// The saver: in the window a host lent, else full screen, when no other one holds the place.
+bool setUpSaver(Application& app, System& system, Run& run) {
+    if (const NativeHandle lent = system.lentWindow(); lent != 0) {
+        setUpLentWindow(app, system, lent, run);
+        return true;
+    }
+    if (!system.claimFullScreenSaver()) return false;
+    app.createSaverForm(run.DesktopWindow.emplace(app, system, run.context));
     return true;
 }
 
@@ -69,7 +93,9 @@ int runProgram(Application& app, System& system, Run& run) {
         app.createDialogForm(MorravixPramSetLayout(),
                              run.MorravixPramSet.emplace(app, SettingsFilePath(system.executablePath())));
         break;
-    case Mode::Saver: app.createSaverForm(run.DesktopWindow.emplace(app, system, run.context)); break;
+    case Mode::Saver:
+        if (!setUpSaver(app, system, run)) return 0;
+        break;
     case Mode::Preview:
         if (!setUpPreview(app, system, argumentOrEmpty(arguments, 2), run)) return 0;
         break;

@@ -1,7 +1,8 @@
 # Install rules, included after every target is defined.
 #
-# Linux:   bin/morravix, bin/morravix-check, bin/morravix-render, share/morravix/samples/,
-#          share/morravix/xscreensaver/morravix.xml
+# Linux:   bin/morravix, bin/morravix-check, bin/morravix-render, share/morravix/samples/
+#          (with the sample desktop), share/xscreensaver/config/morravix.xml,
+#          share/doc/morravix/README; the Debian package (cpack -G DEB) holds them under /usr.
 # Windows: morravix.scr and the tools at the top of the zip (cpack -G ZIP), samples/ beside.
 
 function(morravix_install_rules)
@@ -15,12 +16,11 @@ function(morravix_install_rules)
   endforeach()
 
   # The text grids and the generators are the figures' sources, not part of what ships.
-  set(sample_files FILES_MATCHING PATTERN "*.mvs" PATTERN "*.bmp" PATTERN "*.png"
-                   PATTERN "src" EXCLUDE PATTERN "desktop" EXCLUDE)
+  set(sample_files FILES_MATCHING PATTERN "*.mvs" PATTERN "*.bmp" PATTERN "*.png" PATTERN "src" EXCLUDE)
 
   if(WIN32)
     install(TARGETS ${programs} RUNTIME DESTINATION .)
-    install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION samples ${sample_files})
+    install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION samples ${sample_files} PATTERN "desktop" EXCLUDE)
 
     set(CPACK_GENERATOR ZIP)
     set(CPACK_PACKAGE_NAME morravix)
@@ -37,7 +37,22 @@ function(morravix_install_rules)
     include(GNUInstallDirs)
     install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/morravix/samples ${sample_files})
-    install(FILES ${PROJECT_SOURCE_DIR}/app/xscreensaver/morravix.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/morravix/xscreensaver)
+    # Where xscreensaver's settings window looks when the prefix is /usr.
+    install(FILES ${PROJECT_SOURCE_DIR}/app/xscreensaver/morravix.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+    install(FILES ${PROJECT_SOURCE_DIR}/app/xscreensaver/README DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morravix)
+
+    set(CPACK_GENERATOR DEB)
+    set(CPACK_PACKAGE_NAME morravix)
+    set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+    set(CPACK_PACKAGE_CONTACT "Morravix developers <morravix@localhost>")
+    set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "screen saver: animated figures wander over your desktop")
+    set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+    set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # morravix_<version>_amd64.deb
+    set(CPACK_DEBIAN_PACKAGE_SECTION x11)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "xscreensaver, xscreensaver-data")
+    set(CPACK_STRIP_FILES TRUE)
+    include(CPack)
   endif()
 endfunction()
 

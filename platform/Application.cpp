@@ -6,7 +6,7 @@ namespace morravix {
 
 void Application::run() {
     if (!hasMainForm()) return;
-    showMainForm();
+    if (!terminated_) showMainForm();
     while (!terminated_) {
         if (processOneMessage()) continue;
         if (terminated_) break;

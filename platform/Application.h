@@ -35,6 +35,8 @@ public:
 
 inline constexpr std::uint32_t kWsPopup = 0x80000000u;
 inline constexpr std::uint32_t kWsChild = 0x40000000u;
+// A disabled window takes no pointer or key input; it goes to the window beneath.
+inline constexpr std::uint32_t kWsDisabled = 0x08000000u;
 
 struct CreationParams {
     std::uint32_t style = 0;
@@ -112,12 +114,16 @@ public:
     void setIdleHandler(IdleHandler handler) { idleHandler_ = std::move(handler); }
 
     // Shows the main form and processes messages until terminate(); calls the idle handler
-    // whenever no message waits. Returns at once when there is no main form. Destroys the
-    // forms at the end.
+    // whenever no message waits. Returns at once when there is no main form. A program told
+    // to end while its form was made never shows it. Destroys the forms at the end.
     void run();
     // Ends the loop: the main form closed, or its host went away.
     void terminate() { terminated_ = true; }
     bool terminated() const { return terminated_; }
+    // True when the program is to end; long work outside the loop (loading a script) asks
+    // between its steps. A backend whose stop requests arrive outside the loop (signals)
+    // takes them in here.
+    virtual bool stopRequested() { return terminated_; }
 
     // Runs an event handler. An Error that leaves it is shown in the error box (its message
     // followed by ".", the title as caption) and the rest of the handler is skipped.

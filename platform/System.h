@@ -47,6 +47,13 @@ public:
 
     // True when a top-level window of the class "TDesktopWindow" exists.
     virtual bool fullScreenSaverExists() = 0;
+    // The single-instance test and the claim of the full-screen saver's place in one step:
+    // false when another full-screen saver exists, else true and this run holds the place
+    // until it ends. A system without a lock of its own has only the window test.
+    virtual bool claimFullScreenSaver() { return !fullScreenSaverExists(); }
+    // The window a screen-saver host lent the program to draw in, when it lent one (and so
+    // owns the saver's end); 0 when none.
+    virtual NativeHandle lentWindow() { return 0; }
 
     virtual Size screenSize() = 0;
     // The whole screen as it is now: screenSize() large, top byte of every pixel 0.

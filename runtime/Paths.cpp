@@ -1,5 +1,7 @@
 #include "runtime/Paths.h"
 
+#include <filesystem>
+
 #include <cstddef>
 #include <optional>
 
@@ -53,6 +55,14 @@ std::string changeFileExt(std::string_view path, std::string_view extension, con
     std::string out(path.substr(0, scan.lastDot.value_or(path.size())));
     out += extension;
     return out;
+}
+
+std::string installedSamplesFolder(const std::string& executable) {
+    const std::filesystem::path bin = std::filesystem::path(executable).parent_path();
+    const std::filesystem::path samples = bin.parent_path() / "share" / "morravix" / "samples";
+    std::error_code error;
+    if (!std::filesystem::is_directory(samples, error)) return {};
+    return samples.string() + "/";
 }
 
 } // namespace morravix

@@ -25,6 +25,7 @@ constinit const Texts kJapaneseTexts{
     .streamReadError = "ｽﾄﾘｰﾑからの読み込みｴﾗｰ",
     .invalidImageSize = "ｲﾒｰｼﾞｻｲｽﾞが正しくありません",
     .cannotOpenDisplay = "ディスプレイ %s を開けません",
+    .displayNotSet = "(DISPLAY が設定されていません)",
     .invalidFloatOperation = "浮動小数点演算が不正です",
     .fileLargerThan16MiB = "%s は 16 MiB を超えています",
     .cannotWriteOver16MiB = "%s に書き込めません (16 MiB を超えています)",
@@ -82,6 +83,17 @@ constinit const Texts kJapaneseTexts{
     .noteNoFile = "%s にファイルがありません",
     .noteIsFolder = "%s はフォルダです",
     .noteNotRegularFile = "%s は通常のファイルではありません",
+    .linuxUsage = "使い方: %s [スイッチ]\n"
+                  "  /s, -s, なし        デスクトップのスナップショットの上で全画面のスクリーンセーバー\n"
+                  "  /c, -c             設定ダイアログ\n"
+                  "  /p WINDOW, -p WINDOW\n"
+                  "                     その X ウィンドウの中のスクリーンセーバー (10 進数、または $ の 16 進数)\n"
+                  "  -root, --root      xscreensaver が貸すウィンドウ (XSCREENSAVER_WINDOW) の中、\n"
+                  "                     なければデスクトップの上のスクリーンセーバー。終わらせるのは\n"
+                  "                     xscreensaver か SIGTERM だけです\n"
+                  "  /a                 パスワードの変更 (Linux では何もしません)\n"
+                  "  -h, --help         この説明\n"
+                  "  --version          バージョン\n",
     .cannotMakeFolder = "フォルダ %s を作れません: %s",
     .imageHasNoPixels = "%s には画像がありません",
     .desktopImageError = "--desktop %s: %s",
@@ -99,7 +111,7 @@ constinit const Texts kJapaneseTexts{
     .reportError = "エラー: %s",
     .reportNote = "注記: %s",
 
-    .renderUsage = "使い方: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
+    .renderUsage = "使い方: morravix-render [--desktop IMAGE] [--size WxH] [--settings INI] [--script MVS]\n"
                    "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
                    "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
     .optionNeedsValue = "%s には値が必要です",
@@ -144,7 +156,8 @@ constinit const Texts kEnglishTexts{
     .invalidBitmap = "Invalid bitmap image",
     .streamReadError = "Read error in the image data",
     .invalidImageSize = "Invalid image size",
-    .cannotOpenDisplay = "Cannot open the display %s",
+    .cannotOpenDisplay = "cannot open display: %s",
+    .displayNotSet = "DISPLAY is not set",
     .invalidFloatOperation = "Invalid floating-point operation",
     .fileLargerThan16MiB = "%s is larger than 16 MiB",
     .cannotWriteOver16MiB = "Cannot write to %s (larger than 16 MiB)",
@@ -202,6 +215,17 @@ constinit const Texts kEnglishTexts{
     .noteNoFile = "no file at %s",
     .noteIsFolder = "%s is a folder",
     .noteNotRegularFile = "%s is not a regular file",
+    .linuxUsage = "usage: %s [SWITCH]\n"
+                  "  /s, -s, or none    the saver, full screen over a snapshot of the desktop\n"
+                  "  /c, -c             the settings dialog\n"
+                  "  /p WINDOW, -p WINDOW\n"
+                  "                     the saver inside that X window (decimal, or $ hexadecimal)\n"
+                  "  -root, --root      the saver inside the window xscreensaver lends\n"
+                  "                     (XSCREENSAVER_WINDOW), else on the desktop; only xscreensaver\n"
+                  "                     or SIGTERM ends it\n"
+                  "  /a                 change the saver password (nothing on Linux)\n"
+                  "  -h, --help         this text\n"
+                  "  --version          the version\n",
     .cannotMakeFolder = "cannot make the folder %s: %s",
     .imageHasNoPixels = "%s holds no picture",
     .desktopImageError = "--desktop %s: %s",
@@ -219,7 +243,7 @@ constinit const Texts kEnglishTexts{
     .reportError = "error: %s",
     .reportNote = "note: %s",
 
-    .renderUsage = "usage: morravix-render --desktop IMAGE [--size WxH] [--settings INI] [--script MVS]\n"
+    .renderUsage = "usage: morravix-render [--desktop IMAGE] [--size WxH] [--settings INI] [--script MVS]\n"
                    "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
                    "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
     .optionNeedsValue = "%s needs a value",

@@ -33,7 +33,8 @@ struct Texts {
     std::string_view invalidBitmap;
     std::string_view streamReadError;
     std::string_view invalidImageSize;
-    std::string_view cannotOpenDisplay;     // %s the display's name (X11)
+    std::string_view cannotOpenDisplay;     // %s the display's name, or displayNotSet (X11)
+    std::string_view displayNotSet;
     std::string_view invalidFloatOperation;
     std::string_view fileLargerThan16MiB;   // %s the path: settings files are read whole up to 16 MiB
     std::string_view cannotWriteOver16MiB;  // %s the path of such a file
@@ -96,6 +97,9 @@ struct Texts {
     std::string_view noteNoFile;
     std::string_view noteIsFolder;
     std::string_view noteNotRegularFile;
+
+    // Linux: what `morravix --help` prints (%s the program's name).
+    std::string_view linuxUsage;
 
     // The tools' own messages.
     std::string_view cannotMakeFolder;          // %s the folder, %s the system's reason

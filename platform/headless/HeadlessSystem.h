@@ -62,6 +62,8 @@ public:
     std::int32_t snapshotCount() const { return snapshotCount_; }
 
     void setFullScreenSaverExists(bool exists) { fullScreenSaverExists_ = exists; }
+    // The window a host lends; 0: none.
+    void setLentWindow(NativeHandle window) { lentWindow_ = window; }
 
     // Every setScreenSaverRunning call, in order.
     const std::vector<bool>& screenSaverRunningHistory() const { return screenSaverRunning_; }
@@ -86,6 +88,7 @@ public:
     std::uint32_t clockMs() override;
     std::uint32_t clockSeed() override { return clockSeed_; }
     bool fullScreenSaverExists() override { return fullScreenSaverExists_; }
+    NativeHandle lentWindow() override { return lentWindow_; }
     Size screenSize() override { return {screen_.width(), screen_.height()}; }
     Bitmap snapshotScreen() override;
     void setScreenSaverRunning(bool running) override { screenSaverRunning_.push_back(running); }
@@ -107,6 +110,7 @@ private:
     Bitmap screen_;
     std::int32_t snapshotCount_ = 0;
     bool fullScreenSaverExists_ = false;
+    NativeHandle lentWindow_ = 0;
     std::vector<bool> screenSaverRunning_;
     std::int32_t cursorCount_ = 0;
     std::vector<std::int32_t> cursorHistory_;

@@ -14,8 +14,10 @@ namespace {
 int pipeEnds[2] = {-1, -1};
 // Read on every pass of the loop without a system call; the pipe only wakes a waiting poll.
 volatile std::sig_atomic_t signalled = 0;
+volatile std::sig_atomic_t deferred = 0;
 
 void onSignal(int) {
+    if (deferred == 0) ::_exit(0);
     signalled = 1;
     const int saved = errno;
     const char byte = 1;
@@ -35,6 +37,10 @@ void SignalPipe::install() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
+
+void SignalPipe::deferToLoop() { deferred = 1; }
+
+bool SignalPipe::pending() { return signalled != 0; }
 
 int SignalPipe::readFd() { return pipeEnds[0]; }
 

@@ -12,6 +12,7 @@
 
 #include <poll.h>
 
+#include "runtime/Paths.h"
 #include "platform/x11/SignalPipe.h"
 
 namespace morravix::x11 {
@@ -67,7 +68,13 @@ Rect X11Application::windowRect(NativeHandle window) {
     return {x - border, y - border, x + attributes.width + border, y + attributes.height + border};
 }
 
+bool X11Application::stopRequested() {
+    if (SignalPipe::takeSignal()) terminate();
+    return terminated();
+}
+
 SaverForm& X11Application::createSaverForm(SaverFormEvents& events) {
+    SignalPipe::deferToLoop();
     // Without a display no saver can run; main() never gets here then.
     saver_ = std::make_unique<X11SaverForm>(*this, *connection_, events);
     saver_->create(applicationWindow_);
@@ -88,6 +95,8 @@ void X11Application::startQt() {
 }
 
 DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+    // The dialog may be writing the settings file: it ends through the loop.
+    SignalPipe::deferToLoop();
     startQt();
     dialog_ = std::make_unique<X11DialogForm>(
         layout, &events, nullptr, [this](const std::function<void()>& handler) { guard(handler); },
@@ -114,8 +123,17 @@ std::optional<std::string> X11Application::runOpenFileDialog(const FileDialogReq
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QString::fromStdString(request.filterDescription + " (" + request.filterPattern + ")"));
-    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+    // A description that already names its pattern shows as it is; Qt reads the pattern from it.
+    const std::string named = "(" + request.filterPattern + ")";
+    const bool namesPattern = request.filterDescription.size() >= named.size() &&
+                              request.filterDescription.ends_with(named);
+    dialog.setNameFilter(QString::fromStdString(namesPattern ? request.filterDescription
+                                                             : request.filterDescription + " " + named));
+    if (!request.fileName.empty()) {
+        dialog.selectFile(QString::fromStdString(request.fileName));
+    } else if (const std::string samples = installedSamplesFolder(x11System_.executablePath()); !samples.empty()) {
+        dialog.setDirectory(QString::fromStdString(samples));
+    }
     std::optional<std::string> chosen;
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         chosen = dialog.selectedFiles().front().toStdString();

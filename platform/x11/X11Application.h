@@ -29,6 +29,8 @@ public:
     ~X11Application() override;
 
     NativeHandle applicationWindow() const override { return applicationWindow_; }
+    // Takes in a SIGTERM or SIGINT that came while the loop was not running.
+    bool stopRequested() override;
     void showWindow(NativeHandle window, bool show) override;
     Rect windowRect(NativeHandle window) override;
     SaverForm& createSaverForm(SaverFormEvents& events) override;

@@ -19,8 +19,8 @@ namespace {
 constexpr int kGrabAttempts = 20;
 constexpr auto kGrabRetryDelay = std::chrono::milliseconds(50);
 
-constexpr long kEventMask = ExposureMask | KeyPressMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask |
-                            StructureNotifyMask;
+constexpr long kOwnEventMask = ExposureMask | StructureNotifyMask;
+constexpr long kInputEventMask = KeyPressMask | PointerMotionMask | ButtonPressMask | ButtonReleaseMask;
 
 unsigned side(std::int32_t length) { return static_cast<unsigned>(std::max(length, 1)); }
 
@@ -53,16 +53,12 @@ void X11SaverForm::create(Window applicationWindow) {
     params.parent = applicationWindow;
     events_.SetCreationParams(params);
 
-    // A preview host is a child's parent; otherwise xscreensaver's window when it lends one.
-    if ((params.style & kWsChild) != 0) {
-        parent_ = static_cast<Window>(params.parent);
-    } else {
-        parent_ = connection_.xscreensaverWindow();
-    }
+    if ((params.style & kWsChild) != 0) parent_ = static_cast<Window>(params.parent);
 
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display_, connection_.screen());
-    attributes.event_mask = kEventMask;
+    // A disabled window selects no input, so the pointer and the keys reach its host.
+    attributes.event_mask = (params.style & kWsDisabled) != 0 ? kOwnEventMask : kOwnEventMask | kInputEventMask;
     unsigned long valueMask = CWBackPixel | CWEventMask;
     Visual* visual = DefaultVisual(display_, connection_.screen());
     int depth = DefaultDepth(display_, connection_.screen());
@@ -76,6 +72,11 @@ void X11SaverForm::create(Window applicationWindow) {
             parent = parent_;
             attributes.colormap = host.colormap;
             valueMask |= CWColormap;
+            // A child of the root is a top-level window: no window manager may frame it.
+            if (parent_ == connection_.root()) {
+                attributes.override_redirect = True;
+                valueMask |= CWOverrideRedirect;
+            }
         } else {
             // The host named on the command line is no window: nothing would ever show
             // us or end us, so we end as if it had gone.
@@ -100,9 +101,9 @@ void X11SaverForm::create(Window applicationWindow) {
     char className[] = "TDesktopWindow";
     hint.res_name = name;
     hint.res_class = className;
-    // The class marks a running saver for the single-instance test; a window that never
-    // shows must not.
-    if (!gone_) XSetClassHint(display_, window_, &hint);
+    // The class marks a running full-screen saver for the single-instance test; a window
+    // that never shows, or lives in a host's, must not.
+    if (!gone_ && !isChild()) XSetClassHint(display_, window_, &hint);
     XStoreName(display_, window_, std::string(texts().applicationTitle).c_str());
     deleteWindow_ = connection_.atom("WM_DELETE_WINDOW");
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
@@ -135,6 +136,8 @@ void X11SaverForm::show() {
             setBounds(0, 0, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height));
         }
         XMapRaised(display_, window_);
+        // Lent the root window: drawn on the desktop, beneath every other window.
+        if (parent_ == connection_.root()) XLowerWindow(display_, window_);
         XFlush(display_);
         return;
     }

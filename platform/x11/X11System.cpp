@@ -6,12 +6,15 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <iostream>
 
 #include "runtime/Paths.h"
+#include "platform/x11/ImageLoader.h"
 #include "platform/x11/X11Pixels.h"
+#include "platform/x11/XScreenSaverPrefs.h"
 
 namespace morravix::x11 {
 
@@ -28,7 +31,11 @@ std::uint64_t milliseconds(clockid_t clock) {
 } // namespace
 
 X11System::X11System(X11Display* connection, QtUi& qt, std::vector<std::string> arguments)
-    : connection_(connection), qt_(qt), arguments_(std::move(arguments)) {}
+    : connection_(connection), qt_(qt), arguments_(std::move(arguments)), loaderPlaces_(imageLoaderPlaces()) {}
+
+X11System::~X11System() {
+    if (connection_ != nullptr && lockOwner_ != 0) XDestroyWindow(connection_->display(), lockOwner_);
+}
 
 std::uint32_t X11System::clockMs() { return static_cast<std::uint32_t>(milliseconds(CLOCK_MONOTONIC)); }
 
@@ -37,9 +44,16 @@ std::uint32_t X11System::clockSeed() {
     return static_cast<std::uint32_t>(milliseconds(CLOCK_REALTIME));
 }
 
+Atom X11System::lockSelection() {
+    const std::string name = "MORRAVIX_SAVER_S" + std::to_string(connection_->screen());
+    return connection_->atom(name.c_str());
+}
+
 bool X11System::fullScreenSaverExists() {
     if (connection_ == nullptr) return false;
     Display* display = connection_->display();
+    const Window owner = XGetSelectionOwner(display, lockSelection());
+    if (owner != None && owner != lockOwner_) return true;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
@@ -56,6 +70,37 @@ bool X11System::fullScreenSaverExists() {
     if (children != nullptr) XFree(children);
     connection_->failedSinceLastCheck(); // a child that vanished meanwhile is simply not it
     return found;
+}
+
+bool X11System::claimFullScreenSaver() {
+    if (connection_ == nullptr) return true;
+    Display* display = connection_->display();
+    if (lockOwner_ == 0) lockOwner_ = XCreateSimpleWindow(display, connection_->root(), 0, 0, 1, 1, 0, 0, 0);
+    // With the server grabbed no other client runs between the test and the claim, so two
+    // savers started at the same instant cannot both find the place free.
+    XGrabServer(display);
+    const bool taken = fullScreenSaverExists();
+    if (!taken) XSetSelectionOwner(display, lockSelection(), lockOwner_, CurrentTime);
+    XUngrabServer(display);
+    XSync(display, False);
+    return !taken && XGetSelectionOwner(display, lockSelection()) == lockOwner_;
+}
+
+NativeHandle X11System::lentWindow() {
+    // xscreensaver-settings names its preview window on the command line.
+    for (std::size_t i = 1; i + 1 < arguments_.size(); ++i) {
+        if (arguments_[i] != "--window-id" && arguments_[i] != "-window-id") continue;
+        if (const std::optional<Window> window = parseWindowId(arguments_[i + 1])) return static_cast<NativeHandle>(*window);
+    }
+    if (const char* text = std::getenv("XSCREENSAVER_WINDOW")) {
+        // Named but gone: the saver still belongs to the host, and ends when it finds no window.
+        if (const std::optional<Window> window = parseWindowId(text)) return static_cast<NativeHandle>(*window);
+    }
+    if (connection_ == nullptr) return 0;
+    for (std::size_t i = 1; i < arguments_.size(); ++i) {
+        if (arguments_[i] == "-root" || arguments_[i] == "--root") return static_cast<NativeHandle>(connection_->root());
+    }
+    return 0;
 }
 
 Size X11System::screenSize() {
@@ -99,15 +144,25 @@ Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWi
 }
 
 Bitmap X11System::snapshotScreen() {
+    // A lent window is xscreensaver's: the desktop is what its own image hacks would show.
+    if (connection_ != nullptr && lentWindow() != 0) return hostDesktopImage();
+    return grabScreen();
+}
+
+Bitmap X11System::grabScreen() {
     const Size screen = screenSize();
     Bitmap snapshot(screen.width, screen.height);
     if (connection_ == nullptr || snapshot.empty()) return snapshot;
-    Display* display = connection_->display();
     unsigned width = 0, height = 0;
     bool isWindow = true;
     const Drawable source = snapshotSource(width, height, isWindow);
-    width = std::min(width, static_cast<unsigned>(screen.width));
-    height = std::min(height, static_cast<unsigned>(screen.height));
+    copyDrawable(source, std::min(width, static_cast<unsigned>(screen.width)),
+                 std::min(height, static_cast<unsigned>(screen.height)), isWindow, snapshot);
+    return snapshot;
+}
+
+void X11System::copyDrawable(Drawable source, unsigned width, unsigned height, bool isWindow, Bitmap& snapshot) {
+    Display* display = connection_->display();
     // A pixmap's image carries no visual; its pixels are in the screen's own layout.
     Visual* visual = DefaultVisual(display, connection_->screen());
     const int depth = DefaultDepth(display, connection_->screen());
@@ -122,14 +177,49 @@ Bitmap X11System::snapshotScreen() {
     if (shared.attached() && XShmGetImage(display, source, &shared.image(), 0, 0, AllPlanes) &&
         !connection_->failedSinceLastCheck()) {
         copyOut(shared.image());
-        return snapshot;
+        return;
     }
     XImage* image = XGetImage(display, source, 0, 0, width, height, AllPlanes, ZPixmap);
     connection_->failedSinceLastCheck();
-    if (image == nullptr) return snapshot;
+    if (image == nullptr) return;
     copyOut(*image);
     XDestroyImage(image);
-    return snapshot;
+}
+
+Bitmap X11System::hostDesktopImage() {
+    const char* home = std::getenv("HOME");
+    const ImagePreferences preferences = loadImagePreferences(
+        home != nullptr && *home != '\0' ? std::optional<std::string>(std::string(home) + "/.xscreensaver") : std::nullopt,
+        {"/etc/X11/app-defaults/XScreenSaver", "/usr/share/X11/app-defaults/XScreenSaver"});
+    const Size screen = screenSize();
+    Bitmap picture(screen.width, screen.height); // black
+    if (!preferences.anyImageAllowed() || picture.empty()) return picture;
+    // The loader cannot serve the root window: it would wait for it to be raised.
+    const std::optional<std::string> loader = installedImageLoader(loaderPlaces_);
+    if (loader && static_cast<Window>(lentWindow()) != connection_->root() && runImageLoader(*loader, picture)) {
+        return picture;
+    }
+    if (preferences.grabDesktopImages) return grabScreen();
+    return Bitmap(screen.width, screen.height);
+}
+
+bool X11System::runImageLoader(const std::string& loader, Bitmap& picture) {
+    Display* display = connection_->display();
+    const unsigned width = static_cast<unsigned>(picture.width());
+    const unsigned height = static_cast<unsigned>(picture.height());
+    const Pixmap pixmap = XCreatePixmap(display, connection_->root(), width, height,
+                                        static_cast<unsigned>(DefaultDepth(display, connection_->screen())));
+    GC gc = XCreateGC(display, pixmap, 0, nullptr);
+    XSetForeground(display, gc, BlackPixel(display, connection_->screen()));
+    XFillRectangle(display, pixmap, gc, 0, 0, width, height);
+    XFreeGC(display, gc);
+    // The loader is another client: the pixmap must exist on the server before it starts.
+    XSync(display, False);
+    const bool drawn = runLoaderProgram(loader, DisplayString(display), static_cast<Window>(lentWindow()), pixmap);
+    if (drawn) copyDrawable(pixmap, width, height, false, picture);
+    XFreePixmap(display, pixmap);
+    connection_->failedSinceLastCheck();
+    return drawn;
 }
 
 void X11System::setScreenSaverRunning(bool running) {

@@ -1,5 +1,6 @@
 // The System interface over Xlib: clock, screen snapshot, the server's own screen saver
-// (MIT-SCREEN-SAVER), the cursor count, the single-instance test and the error box.
+// (MIT-SCREEN-SAVER), the cursor count, the single-instance test with its selection lock,
+// the window xscreensaver lends, and the error box.
 // Leaves out the registry and provider libraries: Linux has neither, locking is the
 // screen locker's job.
 #pragma once
@@ -30,13 +31,22 @@ class X11System final : public System {
 public:
     // connection may be null: then the error box writes to standard error and the screen is empty.
     X11System(X11Display* connection, QtUi& qt, std::vector<std::string> arguments);
+    ~X11System() override;
+    X11System(const X11System&) = delete;
+    X11System& operator=(const X11System&) = delete;
 
     void setListener(SystemListener* listener) { listener_ = listener; }
+    // Where xscreensaver's image loader is looked for (a test names its own places).
+    void setImageLoaderPlaces(std::vector<std::string> places) { loaderPlaces_ = std::move(places); }
     std::int32_t cursorCount() const { return cursorCount_; }
 
     std::uint32_t clockMs() override;
     std::uint32_t clockSeed() override;
     bool fullScreenSaverExists() override;
+    bool claimFullScreenSaver() override;
+    // --window-id ID, else XSCREENSAVER_WINDOW, else the root window for -root or --root
+    // (xscreensaver's ways of lending a window).
+    NativeHandle lentWindow() override;
     Size screenSize() override;
     Bitmap snapshotScreen() override;
     void setScreenSaverRunning(bool running) override;
@@ -53,11 +63,24 @@ private:
     // it left one on its window, else the root window.
     Drawable snapshotSource(unsigned& width, unsigned& height, bool& isWindow);
 
+    // The selection whose owner is the running full-screen saver of this screen.
+    Atom lockSelection();
+    // The screen as it is now (or as xscreensaver's screenshot has it).
+    Bitmap grabScreen();
+    // What xscreensaver's image hacks would show: its loader's picture, else the screenshot
+    // when its preferences allow grabbing the desktop, else black.
+    Bitmap hostDesktopImage();
+    // The loader's picture for the lent window, drawn on a pixmap; false when it drew none.
+    bool runImageLoader(const std::string& loader, Bitmap& picture);
+    void copyDrawable(Drawable source, unsigned width, unsigned height, bool isWindow, Bitmap& snapshot);
+
     X11Display* connection_;
     QtUi& qt_;
     std::vector<std::string> arguments_;
     SystemListener* listener_ = nullptr;
     std::int32_t cursorCount_ = 0;
+    Window lockOwner_ = 0; // owns the lock selection while this run is the full-screen saver
+    std::vector<std::string> loaderPlaces_;
 };
 
 } // namespace morravix::x11

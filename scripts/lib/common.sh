@@ -4,13 +4,13 @@
 MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Build: compilers, CMake, test and benchmark libraries, image decoding, the WebP encoder
-# of morravix-render's animations, X11 and Qt.
+# of morravix-render's animations, X11 and Qt, and dpkg-shlibdeps for the Debian package.
 MORRAVIX_BUILD_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libwebp-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  python3
+  python3 dpkg-dev
 )
 # Running and testing: Wine, a virtual X server with a window manager and input, fonts
 # for the Japanese texts and a Times-wide serif, screenshots, and the peer saver of the CPU

@@ -75,6 +75,49 @@ TEST_F(PreviewTest, TheHostsCloseMessageIsGrantedWithoutAskingForAPassword) {
 namespace morravix::testing {
 namespace {
 
+// A window lent by a host (xscreensaver's) is run like a preview, whatever the switch, and
+// its saver window is disabled: the host hears every move, click and key.
+TEST(LentWindow, IsADisabledChildWithoutStopsWhateverTheSaverSwitch) {
+    for (const std::string switches : {"", "/s", "-root"}) {
+        SCOPED_TRACE("switches: " + switches);
+        SaverProgram program;
+        const NativeHandle lent = program.app.createHostWindow({0, 0, 320, 200});
+        program.system.setLentWindow(lent);
+        program.system.setRegistryValue("Control Panel\\desktop", "ScreenSaveUsePassword", {RegistryStatus::Found, 1});
+        const std::string settings = program.writeSettings(kAllStopsOn);
+        program.app.post(InputEvent::key());
+        for (int i = 0; i < 15; ++i) program.app.post(InputEvent::mouseMove());
+        program.app.post(InputEvent::click());
+
+        EXPECT_EQ(program.run("morravix " + switches), 0);
+        const headless::HeadlessSaverForm* form = program.app.saverForm();
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->creationParams().parent, lent);
+        EXPECT_EQ(form->creationParams().style & (kWsChild | kWsPopup | kWsDisabled), kWsChild | kWsDisabled);
+        EXPECT_EQ(form->bounds(), (Rect{0, 0, 320, 200}));
+        EXPECT_FALSE(program.saverClosed());
+        EXPECT_EQ(program.app.idleCalls(), SaverProgram::kIdleBound);
+        EXPECT_TRUE(program.system.cursorHistory().empty());
+        EXPECT_TRUE(program.system.registryReads().empty());
+        EXPECT_EQ(readFile(settings), kAllStopsOn);
+    }
+}
+
+TEST(LentWindow, OtherModesKeepTheirWindowsAndAFullScreenSaverStillRefusesIt) {
+    SaverProgram settingsRun;
+    settingsRun.system.setLentWindow(settingsRun.app.createHostWindow({0, 0, 320, 200}));
+    settingsRun.app.post(InputEvent::close());
+    EXPECT_EQ(settingsRun.run("morravix /c"), 0);
+    EXPECT_EQ(settingsRun.app.saverForm(), nullptr);
+    EXPECT_NE(settingsRun.app.dialogForm(), nullptr);
+
+    SaverProgram besideSaver;
+    besideSaver.system.setLentWindow(besideSaver.app.createHostWindow({0, 0, 320, 200}));
+    besideSaver.system.setFullScreenSaverExists(true);
+    EXPECT_EQ(besideSaver.run("morravix -root"), 0);
+    EXPECT_EQ(besideSaver.app.saverForm(), nullptr);
+}
+
 TEST(PreviewOfHandleZero, EndsAtOnceWithZeroAndMakesNoWindow) {
     SaverProgram program;
     EXPECT_EQ(program.run("morravix.scr /p 0"), 0);

@@ -274,6 +274,22 @@ TEST_F(ScriptLoader, HundredFramesAtMost) {
                                               IsNote(106, "step 100-10 names frame 100, but only 100 frames are loaded")));
 }
 
+TEST_F(ScriptLoader, AStopEndsTheLoadingBetweenFramesWithoutAnError) {
+    folder.writeBmp("walk1.bmp", solidImage(4, 4, kRed));
+    const std::string script =
+        folder.write("stop.mvs", crlfLines({"[PtnDef]", "walk1.bmp", "walk1.bmp", "walk1.bmp", "[/PtnDef]", "[ScriptDef]",
+                                            "0-10", "[/ScriptDef]"}));
+    for (const int askedBeforeStop : {0, 1, 2, 10}) {
+        SCOPED_TRACE(askedBeforeStop);
+        int asked = 0;
+        LoadScript(script, data, nullptr, [&] { return asked++ >= askedBeforeStop; });
+        // Asked before each frame line; after a stop nothing more is read.
+        EXPECT_EQ(data.PatternCount, std::min(askedBeforeStop, 3));
+        EXPECT_EQ(data.ScriptCount, askedBeforeStop >= 3 ? 1 : 0);
+        EXPECT_EQ(asked, std::min(askedBeforeStop + 1, 3));
+    }
+}
+
 TEST_F(ScriptLoader, FiveHundredStepsAtMost) {
     std::string text = crlfLines({"[PtnDef]", "walk1.bmp", "walk2.bmp", "[/PtnDef]", "[ScriptDef]"});
     for (int i = 1; i <= 501; ++i) text += std::to_string(i % 2) + "-" + std::to_string(i) + "\r\n";

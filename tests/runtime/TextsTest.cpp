@@ -99,7 +99,7 @@ TEST(Texts, EnglishErrors) {
         {{&Texts::invalidBitmap}, "Invalid bitmap image"},
         {{&Texts::streamReadError}, "Read error in the image data"},
         {{&Texts::invalidImageSize}, "Invalid image size"},
-        {{&Texts::cannotOpenDisplay, {":9"}}, "Cannot open the display :9"},
+        {{&Texts::cannotOpenDisplay, {":9"}}, "cannot open display: :9"},
         {{&Texts::invalidFloatOperation}, "Invalid floating-point operation"},
     };
     for (const Row& row : rows) {

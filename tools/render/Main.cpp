@@ -74,7 +74,11 @@ int render(const RenderOptions& options) {
 
 int main(int argc, char** argv) {
     using namespace morravix;
-    const render::ParsedOptions parsed = render::parseRenderOptions(std::vector<std::string>(argv, argv + argc));
+    // An installed copy brings its sample desktop along.
+    const std::string samples = installedSamplesFolder(executablePath());
+    const std::string sampleDesktop = samples.empty() ? std::string() : samples + "desktop/desktop.png";
+    const render::ParsedOptions parsed = render::parseRenderOptions(
+        std::vector<std::string>(argv, argv + argc), fileExists(sampleDesktop) ? sampleDesktop : std::string());
     if (!parsed.options) {
         std::cerr << "morravix-render: " << parsed.error << "\n" << texts().renderUsage;
         return render::kBadArguments;

@@ -63,9 +63,10 @@ ParsedOptions failure(TextRef reason, const std::string& what) {
 
 } // namespace
 
-ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments) {
+ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments, const std::string& defaultDesktop) {
     RenderOptions options;
-    bool haveDesktop = false;
+    options.desktop = defaultDesktop;
+    bool haveDesktop = !defaultDesktop.empty();
     bool haveEvery = false;
     for (std::size_t i = 1; i < arguments.size(); ++i) {
         const std::string& name = arguments[i];

@@ -26,11 +26,12 @@ struct RenderOptions {
 };
 
 // The options, or the reason the arguments are wrong in the user's language (argument 0
-// is the program's name).
+// is the program's name). Without --desktop the desktop is `defaultDesktop` (an installed
+// copy's sample), when given.
 struct ParsedOptions {
     std::optional<RenderOptions> options;
     std::string error;
 };
-ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments);
+ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments, const std::string& defaultDesktop = {});
 
 } // namespace morravix::render

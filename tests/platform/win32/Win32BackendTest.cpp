@@ -659,5 +659,50 @@ TEST(Win32DialogForm, EveryCaptionFitsItsControlInBothLanguages) {
     }
 }
 
+struct CaptionSearch {
+    const std::wstring* caption;
+    HWND found;
+};
+
+// An EnumChildWindows callback (stdcall on 32-bit Windows): the child with that caption.
+BOOL CALLBACK findCaption(HWND child, LPARAM data) {
+    auto* wanted = reinterpret_cast<CaptionSearch*>(data);
+    wchar_t text[128];
+    GetWindowTextW(child, text, 128);
+    if (*wanted->caption != text) return TRUE;
+    wanted->found = child;
+    return FALSE;
+}
+
+// Each line of the about box under the font Windows gives it: the text's box fits its label,
+// so no descender is cut off.
+TEST(Win32DialogForm, AboutBoxTextFitsItsLabels) {
+    NotingSystem system;
+    Win32Application application(system);
+    NotedDialog events;
+    application.createDialogForm(TAboutBox::Layout(), events);
+    HWND box = dialogWindow();
+    ASSERT_NE(box, nullptr);
+    int labels = 0;
+    for (const ControlSpec& control : TAboutBox::Layout().controls) {
+        if (control.kind != ControlKind::Label) continue;
+        ++labels;
+        const std::wstring caption = wideFromUtf8(control.caption);
+        CaptionSearch search{&caption, nullptr};
+        EnumChildWindows(box, &findCaption, reinterpret_cast<LPARAM>(&search));
+        ASSERT_NE(search.found, nullptr) << control.name;
+        RECT client{};
+        GetClientRect(search.found, &client);
+        HDC dc = GetDC(search.found);
+        const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(search.found, WM_GETFONT, 0, 0)));
+        RECT text{0, 0, client.right, 0};
+        DrawTextW(dc, caption.c_str(), -1, &text, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(search.found, dc);
+        EXPECT_LE(text.bottom, client.bottom) << control.name;
+    }
+    EXPECT_EQ(labels, 5);
+}
+
 } // namespace
 } // namespace morravix::win32

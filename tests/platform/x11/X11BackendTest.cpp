@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include "platform/x11/X11Pixels.h"
 #include "platform/x11/X11System.h"
 #include "tests/platform/x11/XvfbServer.h"
+#include "tests/support/TempFolder.h"
 
 namespace morravix::x11 {
 namespace {
@@ -168,7 +170,10 @@ TEST_P(X11ServerTest, SnapshotHoldsTheRootsPixels) {
     }
 }
 
-TEST_P(X11ServerTest, SnapshotComesFromTheHostsScreenshotWhenItHasOne) {
+// In a window xscreensaver lends, its image preferences decide. Without its loader (and with
+// a loader that fails) the screenshot it left on the window is taken when grabbing is
+// allowed, the screen when it left none, and black when grabbing is not allowed.
+TEST_P(X11ServerTest, ALentWindowsDesktopFollowsXscreensaversPreferences) {
     paintRootWithBlocks();
     const Window host = topLevel("XScreenSaver");
     const Pixmap screenshot = XCreatePixmap(other_, host, 320, 200, static_cast<unsigned>(depth()));
@@ -180,17 +185,44 @@ TEST_P(X11ServerTest, SnapshotComesFromTheHostsScreenshotWhenItHasOne) {
                     reinterpret_cast<const unsigned char*>(&screenshot), 1);
     const Window bare = topLevel("XScreenSaver");
 
-    const std::pair<Window, bool> cases[] = {{host, true}, {bare, false}};
-    for (const auto& [window, fromScreenshot] : cases) {
+    testing::TempFolder home;
+    const std::string failingLoader = home.write("failing-loader", "#!/bin/sh\nexit 1\n");
+    ::chmod(failingLoader.c_str(), 0755);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    setenv("HOME", home.root().c_str(), 1);
+
+    enum class Shows { Screenshot, Screen, Black };
+    struct Case {
+        Window window;
+        const char* preferences;
+        std::vector<std::string> loaders;
+        Shows shows;
+    };
+    const Case cases[] = {
+        {host, "grabDesktopImages: True\n", {}, Shows::Screenshot},
+        {bare, "grabDesktopImages: True\n", {}, Shows::Screen},
+        {host, "grabDesktopImages: True\n", {failingLoader}, Shows::Screenshot},
+        {host, "grabDesktopImages: False\nchooseRandomImages: False\n", {}, Shows::Black},
+        {host, "grabDesktopImages: False\nchooseRandomImages: True\nimageDirectory: /pics\n", {failingLoader}, Shows::Black},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preferences);
+        home.write(".xscreensaver", c.preferences);
+        system_->setImageLoaderPlaces(c.loaders);
         char id[32];
-        std::snprintf(id, sizeof id, "0x%lx", window);
+        std::snprintf(id, sizeof id, "0x%lx", c.window);
         setenv("XSCREENSAVER_WINDOW", id, 1);
         const Bitmap snapshot = system_->snapshotScreen();
         ASSERT_EQ(snapshot.width(), 320);
-        EXPECT_EQ(snapshot.pixel(0, 0), fromScreenshot ? 0x00FF00u : blockColour(0, 0));
-        EXPECT_EQ(snapshot.pixel(8, 0), fromScreenshot ? 0x00FF00u : blockColour(8, 0));
-        EXPECT_EQ(snapshot.pixel(319, 199), fromScreenshot ? 0x00FF00u : blockColour(319, 199));
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{8, 0}, std::pair{319, 199}}) {
+            const Pixel expected = c.shows == Shows::Screenshot ? 0x00FF00u
+                                   : c.shows == Shows::Screen   ? blockColour(x, y)
+                                                                : 0u;
+            EXPECT_EQ(snapshot.pixel(x, y), expected) << x << "," << y;
+        }
     }
+    setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST_P(X11ServerTest, OnlyATopLevelWindowOfTheSaverClassCounts) {

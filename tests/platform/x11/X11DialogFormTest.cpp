@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -35,6 +37,7 @@
 #include "platform/x11/QtUi.h"
 #include "platform/x11/X11Application.h"
 #include "platform/x11/X11System.h"
+#include "runtime/Paths.h"
 #include "tests/support/ScopedEnvironment.h"
 
 // Failures print texts, not UTF-16 units.
@@ -200,7 +203,7 @@ TEST_F(X11DialogFormTest, InEnglishEveryCaptionIsTheEnglishOne) {
         dialog->reject();
     });
     click("Button1");
-    EXPECT_EQ(filter, "Morravix scripts (*.mvs) (*.mvs)");
+    EXPECT_EQ(filter, "Morravix scripts (*.mvs)");
 }
 
 // The pixels a control's caption has where its style draws it, and the caption.
@@ -426,7 +429,7 @@ TEST_F(X11DialogFormTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
     });
     click("Button1");
     EXPECT_EQ(startDirectory, QString::fromStdString(scripts.string()));
-    EXPECT_EQ(filter, QString::fromUtf8("Morravixスクリプト(*.mvs) (*.mvs)"));
+    EXPECT_EQ(filter, QString::fromUtf8("Morravixスクリプト(*.mvs)")); // the pattern once
     EXPECT_EQ(edit->text(), QString::fromStdString((scripts / "walk.mvs").string()));
 
     // Confirmed: the full path of the chosen file.
@@ -443,6 +446,62 @@ TEST_F(X11DialogFormTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
     });
     click("Button1");
     EXPECT_EQ(edit->text(), QString::fromStdString((scripts / "run.mvs").string()));
+}
+
+TEST_F(X11DialogFormTest, BrowseWithAnEmptyScriptStartsInTheInstalledSamples) {
+    // An installed copy's layout around this program: share/morravix/samples beside its folder.
+    const fs::path program = fs::path(morravix::executablePath());
+    const fs::path samples = program.parent_path().parent_path() / "share" / "morravix" / "samples";
+    ASSERT_FALSE(fs::exists(samples.parent_path().parent_path())) << "left over from an earlier run";
+    fs::create_directories(samples / "chick");
+    openDialog();
+    QString startDirectory;
+    whenModal([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        startDirectory = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    click("Button1");
+    fs::remove_all(samples.parent_path().parent_path());
+    EXPECT_EQ(startDirectory, QString::fromStdString(fs::canonical(program.parent_path().parent_path()).string() +
+                                                     "/share/morravix/samples"));
+}
+
+// A label must be tall enough for what its font draws: nothing below its bottom is cut off.
+TEST_F(X11DialogFormTest, AboutBoxTextFitsItsLabels) {
+    openDialog();
+    std::vector<std::string> tooShort;
+    whenModal([&](QWidget* box) {
+        for (QLabel* label : box->findChildren<QLabel*>()) {
+            // The same label with room to spare below, rendered: where does its ink end?
+            QLabel roomy(label->text());
+            roomy.setFont(label->font());
+            roomy.setAlignment(label->alignment());
+            roomy.setFixedSize(label->width(), label->height() + 40);
+            QImage image(roomy.size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+            roomy.setAutoFillBackground(false);
+            roomy.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+            int lowest = -1, highest = image.height();
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    if (image.pixel(x, y) != QColor(Qt::white).rgb()) {
+                        lowest = std::max(lowest, y);
+                        highest = std::min(highest, y);
+                    }
+                }
+            }
+            EXPECT_GE(lowest, 0) << label->objectName().toStdString() << " drew nothing";
+            if (lowest >= label->height() || highest < 0) {
+                tooShort.push_back(label->objectName().toStdString() + ": ink to row " + std::to_string(lowest) +
+                                   " in a label of " + std::to_string(label->height()));
+            }
+        }
+        QTest::mouseClick(box->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+    });
+    click("AboutBtn");
+    EXPECT_THAT(tooShort, ::testing::IsEmpty());
 }
 
 TEST_F(X11DialogFormTest, TheLoopRunsTheDialogUntilItCloses) {

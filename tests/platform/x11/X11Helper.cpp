@@ -6,6 +6,8 @@
 //   saver-timeout SECONDS        the server's screen-saver timeout
 //   saver-state                  "on", "off" or "disabled"
 //   windows CLASS                ids of the root's mapped children of that class, one a line
+//   input-selected WINDOW|root   ids of the window's mapped children on which some client
+//                                selects key or pointer events, one a line
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
@@ -101,8 +103,23 @@ int listWindows(Display* display, const char* wantedClass) {
     return 0;
 }
 
+int listInputSelected(Display* display, Window window) {
+    constexpr long kInput = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 2;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+        if ((attributes.all_event_masks & kInput) != 0) std::cout << children[i] << "\n";
+    }
+    if (children != nullptr) XFree(children);
+    return 0;
+}
+
 int usage() {
-    std::cerr << "usage: x11_helper pattern W H | host X Y W H | saver-timeout S | saver-state | windows CLASS\n";
+    std::cerr << "usage: x11_helper pattern W H | host X Y W H | saver-timeout S | saver-state | windows CLASS | input-selected WINDOW\n";
     return 2;
 }
 
@@ -127,6 +144,10 @@ int main(int argc, char** argv) {
         result = 0;
     } else if (command == "saver-state" && argc == 2) {
         result = saverState(display);
+    } else if (command == "input-selected" && argc == 3) {
+        const std::string which = argv[2];
+        result = listInputSelected(display, which == "root" ? DefaultRootWindow(display)
+                                                            : static_cast<Window>(std::strtoul(argv[2], nullptr, 0)));
     } else if (command == "windows" && argc == 3) {
         result = listWindows(display, argv[2]);
     } else {

@@ -12,11 +12,15 @@ here is ended before the case returns.
 
 import argparse
 import os
+import re
 import shutil
+import signal
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import zlib
 
@@ -90,8 +94,13 @@ class Session:
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
         check(number, "Xvfb did not start")
-        self.env = dict(os.environ, DISPLAY=":" + number, XDG_CONFIG_HOME=self.folder)
+        # A home of its own: ~/.xscreensaver is the case's.
+        self.env = dict(os.environ, DISPLAY=":" + number, XDG_CONFIG_HOME=self.folder, HOME=self.folder)
         self.env.pop("XSCREENSAVER_WINDOW", None)
+        # Lent windows show black unless a case says otherwise, whatever the machine's
+        # xscreensaver defaults are.
+        with open(os.path.join(self.folder, ".xscreensaver"), "w", encoding="utf-8") as prefs:
+            prefs.write("grabDesktopImages: False\nchooseRandomImages: False\n")
 
     def close(self):
         for process in self.processes + [self.server]:
@@ -336,6 +345,241 @@ def case_xscreensaver_window(session):
     ends_with(saver, 0)
 
 
+def case_lent_window_ignores_input(session):
+    """A lent window belongs to its host: no move, click or key ends the saver, SIGTERM does."""
+    session.write_settings()
+    left, top, width, height = 40, 30, 400, 300
+    host, host_id = start_host(session, left, top, width, height)
+    # xscreensaver's daemon lends through the environment, its settings window also on the
+    # command line; without either the root window is lent.
+    for arguments, environment in ((["-root"], hex(host_id)), (["-root", "--window-id", hex(host_id)], None),
+                                   (["--root"], None)):
+        switch = " ".join(arguments)
+        lent = environment or "--window-id" in arguments
+        if environment:
+            session.env["XSCREENSAVER_WINDOW"] = environment
+        else:
+            session.env.pop("XSCREENSAVER_WINDOW", None)
+        saver = session.start(*arguments)
+        time.sleep(1.5)
+        check(saver.poll() is None, "%s ended early" % switch)
+        check(not session.saver_windows(), "%s made a full-screen saver window" % switch)
+        within = str(host_id) if lent else "root"
+        selecting = session.helper("input-selected", within).split()
+        check(not selecting, "%s: a window in %s selects input: %s" % (switch, within, selecting))
+        session.xdotool("mousemove", str(left + 20), str(top + 20))
+        pointer_moves(session, 10)
+        session.xdotool("mousemove", str(left + 50), str(top + 50), "click", "1")
+        session.xdotool("key", "a")
+        keeps_running(saver)
+        started = time.monotonic()
+        saver.terminate()
+        ends_with(saver, 0, timeout=1)
+        check(time.monotonic() - started < 1, "%s took %.2f s to end on SIGTERM" % (switch, time.monotonic() - started))
+
+
+def case_image_preferences(session):
+    """What a lent window shows as the desktop follows xscreensaver's image preferences:
+    its loader's picture, the desktop only when grabbing is allowed, else black."""
+    session.write_settings(DspMode=1)  # Type-B: the desktop stays under the figures
+    session.helper("pattern", *map(str, SCREEN))
+    pictures = os.path.join(session.folder, "pictures")
+    os.makedirs(pictures)
+    write_png(os.path.join(pictures, "red.png"), 160, 120, b"\xff\0\0" * 160 * 120)
+    left, top, width, height = 40, 30, 400, 300
+    host, host_id = start_host(session, left, top, width, height)
+    session.env["XSCREENSAVER_WINDOW"] = hex(host_id)
+    rows = (
+        ("grabDesktopImages: False\nchooseRandomImages: False\n", "black"),
+        # Nothing to choose from: no folder named.
+        ("grabDesktopImages: False\nchooseRandomImages: True\nimageDirectory:\n", "black"),
+        ("grabDesktopImages:  False\nchooseRandomImages: True\nimageDirectory: %s\n" % pictures, "red"),
+        ("grabDesktopImages: True\nchooseRandomImages: False\n", "desktop"),
+    )
+    for preferences, expected in rows:
+        with open(os.path.join(session.folder, ".xscreensaver"), "w", encoding="utf-8") as out:
+            out.write("# as xscreensaver-settings writes it\nmode: one\n" + preferences)
+        saver = session.start("-root")
+        time.sleep(3)
+        check(saver.poll() is None, "the saver ended early")
+        _, _, shot = session.screenshot(expected)
+        saver.terminate()
+        ends_with(saver, 0)
+        black = red = 0
+        for y in range(top, top + height):
+            for x in range(left, left + width):
+                pixel = shot[(y * SCREEN[0] + x) * 3:(y * SCREEN[0] + x) * 3 + 3]
+                black += pixel == b"\0\0\0"
+                red += pixel == b"\xff\0\0"
+        area = width * height
+        shown = "%r: %d black, %d red of %d" % (preferences, black, red, area)
+        if expected == "black":
+            check(black > area * 0.9, "not a black desktop: " + shown)
+        elif expected == "red":
+            check(red > area * 0.8, "not the chosen picture: " + shown)
+        else:
+            check(black < area * 0.05 and red < area * 0.05, "not the desktop: " + shown)
+
+
+def write_slow_script(session):
+    """100 frames of 1024 x 1024, within every limit of the strip, each a 16-bit interlaced PNG:
+    a few kilobytes on disk that take seconds to decode, one after the other."""
+    frame = os.path.join(session.folder, "slow.png")
+    subprocess.run(["convert", "-size", "1024x1024", "gradient:red-blue", "-depth", "16", "-interlace", "PNG", frame],
+                   check=True)
+    script = os.path.join(session.folder, "slow.mvs")
+    with open(script, "wb") as out:
+        out.write(b"[PtnDef]\r\n" + b"slow.png\r\n" * 100 + b"[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
+    return script
+
+
+def ends_soon_after(session, saver, signal_number, what):
+    """Sends the signal; the saver must end with 0 within a second, its window never shown."""
+    started = time.monotonic()
+    saver.send_signal(signal_number)
+    ends_with(saver, 0, timeout=3)
+    elapsed = time.monotonic() - started
+    check(elapsed < 1, "%s: %.2f s from the signal to the end" % (what, elapsed))
+    check(not session.saver_windows(), "%s: the saver window is still there" % what)
+
+
+def case_signal_while_loading(session):
+    """SIGTERM or SIGINT while a slow script loads, or while its error box waits."""
+    session.write_settings(Script=write_slow_script(session))
+    session.helper("saver-timeout", "2")
+    for signal_number in (signal.SIGTERM, signal.SIGINT):
+        saver = session.start("/s")
+        time.sleep(1)
+        check(saver.poll() is None, "the saver ended before the signal")
+        check(not session.saver_windows(), "the slow script was loaded within a second: no test")
+        ends_soon_after(session, saver, signal_number, "loading, %s" % signal.Signals(signal_number).name)
+        time.sleep(3.5)
+        check(session.server_saver_state() == "on", "the server's screen saver stays off after the signal")
+
+    with open(os.path.join(session.folder, "broken.bmp"), "wb") as out:
+        out.write(b"BM not a bitmap")
+    script = os.path.join(session.folder, "bad.mvs")
+    with open(script, "wb") as out:
+        out.write(b"[PtnDef]\r\nbroken.bmp\r\n[/PtnDef]\r\n")
+    session.write_settings(Script=script)
+    saver = session.start("/s")
+    wait_for_error_box(session, saver)
+    ends_soon_after(session, saver, signal.SIGTERM, "error box")
+    check(not session.helper("windows", "morravix").split(), "the error box is still there")
+
+    # In the dialog, and before any window: here an X server that never answers.
+    dialog = session.start("/c")
+    time.sleep(1.5)
+    ends_soon_after(session, dialog, signal.SIGTERM, "the dialog")
+    with socket.socket() as mute:
+        mute.bind(("127.0.0.1", 0))
+        mute.listen()
+        port = mute.getsockname()[1]
+        check(port > 6000, "no display number for port %d" % port)
+        session.env["DISPLAY"] = "127.0.0.1:%d" % (port - 6000)
+        saver = session.start("/s")
+        time.sleep(1)
+        check(saver.poll() is None, "the saver did not wait for the mute server")
+        started = time.monotonic()
+        saver.terminate()
+        ends_with(saver, 0, timeout=3)
+        check(time.monotonic() - started < 1, "the signal was held while the display opened")
+
+
+def start_together(session, *arguments):
+    """Two savers whose programs begin at the same instant: both children wait on one pipe
+    before they exec, and the pipe opens for both at once."""
+    gate_read, gate_write = os.pipe()
+    started = []
+
+    def launch():
+        started.append(subprocess.Popen([session.saver, *arguments], env=session.env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, preexec_fn=lambda: os.read(gate_read, 1)))
+
+    threads = [threading.Thread(target=launch) for _ in range(2)]
+    for thread in threads:
+        thread.start()
+    time.sleep(0.2)  # both children are waiting at the gate
+    os.write(gate_write, b"ab")
+    for thread in threads:
+        thread.join()
+    os.close(gate_read)
+    os.close(gate_write)
+    session.processes.extend(started)
+    return started
+
+
+def case_double_starts(session):
+    """Two full-screen savers started at the same instant leave one window, twenty times."""
+    session.write_settings()
+    for round_number in range(20):
+        pair = start_together(session, "/s")
+        deadline = time.monotonic() + 10
+        while all(process.poll() is None for process in pair):
+            check(time.monotonic() < deadline, "round %d: neither saver gave way" % round_number)
+            time.sleep(0.02)
+        loser = next(process for process in pair if process.poll() is not None)
+        winner = next(process for process in pair if process is not loser)
+        ends_with(loser, 0)
+        session.wait_for_saver(winner)
+        windows = session.saver_windows()
+        check(len(windows) == 1, "round %d: %d saver windows" % (round_number, len(windows)))
+        session.xdotool("key", "a")
+        ends_with(winner, 0)
+
+
+def case_dialog_fixed_size(session):
+    """Under openbox the fixed-size settings dialog can be neither resized nor maximised."""
+    session.write_settings()
+    manager = subprocess.Popen(["openbox"], env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    session.processes.append(manager)
+    time.sleep(1)
+    dialog = session.start("/c")
+    deadline = time.monotonic() + 10
+    actions = ""
+    while "_NET_WM_ACTION_CLOSE" not in actions:
+        check(time.monotonic() < deadline, "openbox never managed the dialog: %r" % actions)
+        time.sleep(0.2)
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--class", "morravix"], env=session.env,
+                                 capture_output=True, text=True).stdout.split()
+        for window in windows:
+            actions = session.run("xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS")
+            if "_NET_WM_ACTION_CLOSE" in actions:
+                break
+    for action in ("_NET_WM_ACTION_RESIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"):
+        check(action not in actions, "openbox offers %s: %s" % (action, actions.strip()))
+    dialog.terminate()
+    ends_with(dialog, 0)
+
+
+def case_terminal_switches(session):
+    """--help, -h and --version answer on the terminal, with or without a display."""
+    env = dict(session.env)
+    env.pop("DISPLAY")
+    for switch in ("--help", "-h"):
+        result = subprocess.run([session.saver, switch], env=env, capture_output=True, text=True, timeout=5)
+        check(result.returncode == 0, "%s: exit code %d" % (switch, result.returncode))
+        check(result.stdout.startswith("usage: ") and "-root" in result.stdout and "/c" in result.stdout,
+              "%s printed: %r" % (switch, result.stdout))
+    result = subprocess.run([session.saver, "--version"], env=env, capture_output=True, text=True, timeout=5)
+    check(result.returncode == 0 and re.fullmatch(r"Morravix \d+\.\d+\n", result.stdout),
+          "--version printed %r" % result.stdout)
+    for display, shown in ((None, "DISPLAY is not set"), ("", "DISPLAY is not set"), (":97", ":97")):
+        if display is not None:
+            env["DISPLAY"] = display
+        result = subprocess.run([session.saver, "/s"], env=env, capture_output=True, text=True, timeout=5)
+        check(result.returncode == 1 and result.stderr == "Morravix: cannot open display: %s\n" % shown,
+              "DISPLAY=%r: exit %d, %r" % (display, result.returncode, result.stderr))
+
+
+def wait_for_error_box(session, saver):
+    deadline = time.monotonic() + 10
+    while not session.helper("windows", "morravix").split():  # Qt's box: class of the program's name
+        check(saver.poll() is None, "the saver ended instead of showing the error")
+        check(time.monotonic() < deadline, "no error box showed")
+        time.sleep(0.05)
+
+
 def case_error_box_then_saver(session):
     """A frame that is no bitmap: the error box first, then the saver, without figures."""
     script = os.path.join(session.folder, "bad.mvs")
@@ -345,11 +589,7 @@ def case_error_box_then_saver(session):
         out.write(b"BM not a bitmap")
     session.write_settings(Script=script)
     saver = session.start("/s")
-    deadline = time.monotonic() + 10
-    while not session.helper("windows", "morravix").split():  # Qt's box: class of the program's name
-        check(saver.poll() is None, "the saver ended instead of showing the error")
-        check(time.monotonic() < deadline, "no error box showed")
-        time.sleep(0.05)
+    wait_for_error_box(session, saver)
     check(not session.saver_windows(), "the saver window showed before the error box was answered")
     _, _, shot = session.screenshot("box")
     check(any(shot), "the box drew nothing on the black screen")
