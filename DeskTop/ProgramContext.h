@@ -10,6 +10,9 @@ struct ProgramContext {
     NativeHandle PreviewParent = 0;
     // That window's rectangle in screen coordinates; zeros outside preview.
     Rect PreviewRect{};
+    // The command line may carry setting options (content/SettingOptions.h), which override
+    // the settings file for this run: a host that passes them (xscreensaver) says so.
+    bool SettingOptions = false;
 };
 
 } // namespace morravix

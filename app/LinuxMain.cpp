@@ -26,5 +26,5 @@ int main(int argc, char** argv) {
     x11::QtUi qt;
     x11::X11System system(&*connection, qt, std::vector<std::string>(argv, argv + argc));
     x11::X11Application application(system, &*connection, qt);
-    return MorravixMain(application, system);
+    return MorravixMain(application, system, HostCommandLine::WithSettingOptions);
 }
