@@ -40,16 +40,16 @@ def crop(image, left, top, width, height):
     return b"".join(rows)
 
 
-def figures_in(shot, background, width, height, gap=6, least=40):
-    """Groups of pixels that differ from the background, pixels up to `gap` apart joined (a
-    frame's own holes and loose bits do not split a figure); groups under `least` pixels are
-    where the background itself is unsure."""
+def figures_in(shot, plain, width, height, cell=4, gap=2, least=4):
+    """Groups of 4 x 4 cells holding pixels of none of the `plain` colours; cells up to
+    `gap` cells apart are joined, so a frame's holes and loose bits do not split a figure,
+    and groups of fewer than `least` cells are no figure."""
     changed = set()
     for y in range(height):
         for x in range(width):
             i = (y * width + x) * 3
-            if shot[i:i + 3] != background[i:i + 3]:
-                changed.add((x, y))
+            if shot[i:i + 3] not in plain:
+                changed.add((x // cell, y // cell))
     sizes = []
     while changed:
         stack = [changed.pop()]
@@ -67,38 +67,32 @@ def figures_in(shot, background, width, height, gap=6, least=40):
     return sum(1 for size in sizes if size >= least)
 
 
-def most_common(shots, width, height):
-    """Pixel by pixel, the value most shots hold: the still background under moving figures."""
-    out = bytearray(width * height * 3)
-    for i in range(0, width * height * 3, 3):
-        values = [shot[i:i + 3] for shot in shots]
-        out[i:i + 3] = max(set(values), key=values.count)
-    return bytes(out)
-
-
 def case_lent_window_options(session):
     session.write_settings(MorravixCnt=3, DspMode=0)
     with open(session.saver + ".ini", "rb") as ini:
         settings_before = ini.read()
-    session.helper("pattern", "640", "480")
+    # A plain desktop (the black root, the host's grey), so that whatever is of neither
+    # colour is a figure.
     left, top, width, height = 40, 30, 480, 360
     host, host_id = start_host(session, left, top, width, height)
+    desktop = crop(grab(session.env), left, top, width, height)
+    grey = desktop[(height // 2 * width + width // 2) * 3:][:3]
     session.env["XSCREENSAVER_WINDOW"] = hex(host_id)
     saver = session.start("-root", "-count", "12", "-mode", "b")
     time.sleep(3)  # every figure is out by now
     check(saver.poll() is None, "the saver ended early")
 
     shots = []
-    for _ in range(9):
+    for _ in range(6):
         shots.append(crop(grab(session.env), left, top, width, height))
         time.sleep(0.4)
-    background = most_common(shots, width, height)
     write_png(os.path.join(session.options.out, "lent_window_options-running.png"), width, height, shots[0])
-    black = sum(1 for i in range(0, len(background), 3) if background[i:i + 3] == b"\0\0\0")
-    check(black < width * height // 10, "the background is black (%d pixels): Type-A, not Type-B" % black)
-    counts = [figures_in(shot, background, width, height) for shot in shots]
-    # Figures that overlap show as one; at some moment all twelve stand apart.
-    check(max(counts) == 12, "figures seen: %s, expected twelve at some moment" % counts)
+    # Type-B shows the desktop, whose top-left part is mostly the host's grey; Type-A is black.
+    greys = sum(1 for i in range(0, len(shots[0]), 3) if shots[0][i:i + 3] == grey)
+    check(greys > width * height // 2, "the desktop is not shown (%d grey pixels): Type-A, not Type-B" % greys)
+    counts = [figures_in(shot, {b"\0\0\0", grey}, width, height) for shot in shots]
+    # Figures that come close show as one for a moment; most of the time all twelve stand apart.
+    check(counts.count(12) > len(counts) // 2 and max(counts) == 12, "figures seen: %s, expected twelve" % counts)
 
     saver.terminate()
     ends_with(saver, 0)
