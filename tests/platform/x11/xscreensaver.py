@@ -69,6 +69,10 @@ def figures_in(shot, plain, width, height, cell=4, gap=2, least=4):
 
 def case_lent_window_options(session):
     session.write_settings(MorravixCnt=3, DspMode=0)
+    # xscreensaver's own choice: the lent window's desktop is the screen.
+    with open(os.path.join(session.folder, ".xscreensaver"), "w", encoding="utf-8") as prefs:
+        prefs.write("grabDesktopImages: True\nchooseRandomImages: False\n")
+    session.env["HOME"] = session.folder
     with open(session.saver + ".ini", "rb") as ini:
         settings_before = ini.read()
     # A plain desktop (the black root, the host's grey), so that whatever is of neither
@@ -129,9 +133,11 @@ def children_of(pid):
     return found
 
 
-class SettingsSession:
-    """Xvfb, openbox and xscreensaver-settings as the plain user, in a scratch folder."""
+class SettingsSession(Session):
+    """Xvfb, openbox and xscreensaver-settings as the plain user, in a scratch folder; ended
+    as a Session is."""
 
+    # Not a Session's own set-up: a larger screen, a window manager, the plain user.
     def __init__(self, options):
         self.options = options
         self.processes = []
@@ -148,7 +154,8 @@ class SettingsSession:
         self.samples = os.path.join(self.folder, "samples")
         shutil.copytree(options.samples, self.samples)
         with open(os.path.join(self.home, ".xscreensaver"), "w") as prefs:
-            prefs.write("mode: one\nselected: 0\nprograms: morravix -root \\n\\\n")
+            # The preview's desktop is the screen, as in a Type-B run of the daemon.
+            prefs.write("mode: one\nselected: 0\ngrabDesktopImages: True\nprograms: morravix -root \\n\\\n")
         for root, folders, files in os.walk(self.folder):
             for name in folders + files:
                 os.chown(os.path.join(root, name), self.user.pw_uid, self.user.pw_gid)
@@ -178,16 +185,8 @@ class SettingsSession:
         self.processes.append(self.settings)
 
     def close(self):
-        for process in reversed(self.processes + [self.server]):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        super().close()
         self.log.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
 
     def xdotool(self, *arguments):
         return subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True, text=True, timeout=10).stdout
