@@ -3,6 +3,7 @@
 // was; a host that passes switches only (Windows) leaves them unread, and the settings
 // dialog always shows the file.
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "MvSet/TMorravixPramSet.h"
 #include "content/SettingOptions.h"
 #include "runtime/CommandLine.h"
+#include "runtime/IntegerText.h"
 #include "tests/support/SaverProgram.h"
 
 namespace morravix::testing {
@@ -114,6 +116,53 @@ TEST(SettingOptionsRanges, AreTheDialogsScrollBarRanges) {
     };
     std::apply([&](const auto&... option) { (compare(option), ...); }, kSettingOptions);
     EXPECT_EQ(numbers, 2);
+}
+
+// The tag of the page (app/xscreensaver/morravix.xml) that holds `text`, or nothing.
+std::string tagHolding(const std::string& page, const std::string& text) {
+    const std::size_t at = page.find(text);
+    if (at == std::string::npos) return {};
+    const std::size_t start = page.rfind('<', at);
+    return page.substr(start, page.find('>', at) - start);
+}
+
+std::optional<std::int32_t> attribute(const std::string& tag, const std::string& name) {
+    const std::size_t at = tag.find(" " + name + "=\"");
+    if (at == std::string::npos) return std::nullopt;
+    const std::size_t start = at + name.size() + 3;
+    return parseInteger(tag.substr(start, tag.find('"', start) - start));
+}
+
+// xscreensaver's page offers every option with the settings file's default as its own (a
+// control at its default passes nothing) and the dialog's ranges.
+TEST(SettingOptionsPage, OffersEveryOptionWithTheFilesDefaultAndTheRange) {
+    const std::string page = readFile(MORRAVIX_SETTINGS_PAGE);
+    ASSERT_FALSE(page.empty());
+    const auto compare = [&](const auto& option) {
+        using Option = std::remove_cvref_t<decltype(option)>;
+        const std::string name = option.name;
+        if constexpr (std::is_same_v<Option, NumberOption>) {
+            const std::string tag = tagHolding(page, "arg=\"" + name + " %\"");
+            ASSERT_TRUE(tag.starts_with("<number")) << name;
+            EXPECT_EQ(attribute(tag, "low"), option.minimum) << name;
+            EXPECT_EQ(attribute(tag, "high"), option.maximum) << name;
+            EXPECT_EQ(attribute(tag, "default"), settingDefault(option.member)) << name;
+        } else if constexpr (std::is_same_v<Option, ChoiceOption>) {
+            // The default's choice passes nothing; each other one passes its word.
+            const std::int32_t fallback = settingDefault(option.member);
+            for (std::size_t index = 0; index < option.words.size(); ++index) {
+                const std::string tag = tagHolding(page, "arg-set=\"" + name + " " + option.words[index] + "\"");
+                EXPECT_EQ(!tag.empty(), static_cast<std::int32_t>(index) != fallback) << name << " " << option.words[index];
+                if (!tag.empty()) {
+                    EXPECT_TRUE(tag.starts_with("<option")) << tag;
+                }
+            }
+        } else {
+            EXPECT_TRUE(tagHolding(page, "arg=\"" + name + " %\"").starts_with("<file")) << name;
+            EXPECT_EQ(settingDefault(option.member), "");
+        }
+    };
+    std::apply([&](const auto&... option) { (compare(option), ...); }, kSettingOptions);
 }
 
 } // namespace
