@@ -13,6 +13,9 @@ struct ProgramContext {
     // PreviewParent is a window the host lent: the host ends the saver, and the saver window
     // takes no input at all, so the host's own window hears it.
     bool Lent = false;
+    // The command line may carry setting options (content/SettingOptions.h), which override
+    // the settings file for this run: a host that passes them (xscreensaver) says so.
+    bool SettingOptions = false;
 };
 
 } // namespace morravix

@@ -2,6 +2,7 @@
 
 #include "DeskTop/PasswordProvider.h"
 #include "content/Script.h"
+#include "content/SettingOptions.h"
 #include "engine/Engine.h"
 
 namespace morravix {
@@ -24,7 +25,11 @@ private:
 } // namespace
 
 TDesktopWindow::TDesktopWindow(Application& app, System& system, const ProgramContext& context)
-    : TDesktopWindow(app, system, context, [&system] { return ReadSettings(SettingsFilePath(system.executablePath())); }) {}
+    : TDesktopWindow(app, system, context, [&system, &context] {
+          SaverSettings settings = ReadSettings(SettingsFilePath(system.executablePath()));
+          if (context.SettingOptions) ApplySettingOptions(system.arguments(), settings);
+          return settings;
+      }) {}
 
 TDesktopWindow::TDesktopWindow(Application& app, System& system, const ProgramContext& context,
                                SettingsSource settings)

@@ -23,7 +23,8 @@ public:
     // Where FormCreate takes the settings from.
     using SettingsSource = std::function<SaverSettings()>;
 
-    // Reads the settings file of the running executable.
+    // Reads the settings file of the running executable, and the command line's setting
+    // options over it when the context allows them.
     TDesktopWindow(Application& app, System& system, const ProgramContext& context);
     TDesktopWindow(Application& app, System& system, const ProgramContext& context, SettingsSource settings);
 

@@ -51,5 +51,5 @@ int main(int argc, char** argv) {
     x11::QtUi qt;
     x11::X11System system(&*connection, qt, arguments);
     x11::X11Application application(system, &*connection, qt);
-    return MorravixMain(application, system);
+    return MorravixMain(application, system, HostCommandLine::WithSettingOptions);
 }

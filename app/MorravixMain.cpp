@@ -107,8 +107,9 @@ int runProgram(Application& app, System& system, Run& run) {
 
 } // namespace
 
-int MorravixMain(Application& app, System& system) {
+int MorravixMain(Application& app, System& system, HostCommandLine host) {
     Run run;
+    run.context.SettingOptions = host == HostCommandLine::WithSettingOptions;
     try {
         return runProgram(app, system, run);
     } catch (const Error& error) {

@@ -7,10 +7,15 @@
 
 namespace morravix {
 
+// What the platform's screen-saver host puts on the command line: Windows' host passes a
+// switch only; xscreensaver passes setting options too ("-count 12"), which the saver window
+// then takes over the settings file's values.
+enum class HostCommandLine { SwitchOnly, WithSettingOptions };
+
 // Runs the program on a backend's application object and system; returns the exit code:
 // 0, or 1 after an error outside every event handler (reported through the error box).
 // A preview ends with 0 when the backend sees the host's window go and ends the loop.
-int MorravixMain(Application& app, System& system);
+int MorravixMain(Application& app, System& system, HostCommandLine host = HostCommandLine::SwitchOnly);
 
 // The system's dialog for changing the saver password; nothing when it is not available.
 void ChangePassword(Application& app, System& system);

@@ -91,6 +91,8 @@ constinit const Texts kJapaneseTexts{
                   "  -root, --root      xscreensaver が貸すウィンドウ (XSCREENSAVER_WINDOW) の中、\n"
                   "                     なければデスクトップの上のスクリーンセーバー。終わらせるのは\n"
                   "                     xscreensaver か SIGTERM だけです\n"
+                  "  -speed MS, -count N, -mode a|b, -script PATH\n"
+                  "                     スクリーンセーバーを動かすスイッチと一緒に: この回だけ設定ファイルに代わる値\n"
                   "  /a                 パスワードの変更 (Linux では何もしません)\n"
                   "  -h, --help         この説明\n"
                   "  --version          バージョン\n",
@@ -223,6 +225,9 @@ constinit const Texts kEnglishTexts{
                   "  -root, --root      the saver inside the window xscreensaver lends\n"
                   "                     (XSCREENSAVER_WINDOW), else on the desktop; only xscreensaver\n"
                   "                     or SIGTERM ends it\n"
+                  "  -speed MS, -count N, -mode a|b, -script PATH\n"
+                  "                     with a switch that runs the saver: that setting for this run,\n"
+                  "                     over the settings file\n"
                   "  /a                 change the saver password (nothing on Linux)\n"
                   "  -h, --help         this text\n"
                   "  --version          the version\n",

@@ -13,11 +13,11 @@ MORRAVIX_BUILD_PACKAGES=(
   python3 dpkg-dev
 )
 # Running and testing: Wine, a virtual X server with a window manager and input, fonts
-# for the Japanese texts and a Times-wide serif, screenshots, and the peer saver of the CPU
-# benchmark.
+# for the Japanese texts and a Times-wide serif, screenshots, xscreensaver-settings for the
+# settings page's test, and the peer saver of the CPU benchmark.
 MORRAVIX_RUN_PACKAGES=(
   wine wine64 xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
-  fonts-ipafont-gothic fonts-liberation xscreensaver-data xscreensaver-data-extra locales
+  fonts-ipafont-gothic fonts-liberation xscreensaver xscreensaver-data xscreensaver-data-extra locales
 )
 
 morravix_as_root() {
