@@ -50,6 +50,11 @@ Rect HeadlessApplication::windowRect(NativeHandle window) {
     return {};
 }
 
+bool HeadlessApplication::windowExists(NativeHandle window) {
+    return window == applicationWindow() || hostWindows_.contains(window) ||
+           (saverForm_ && saverForm_->handle() == window);
+}
+
 SaverForm& HeadlessApplication::createSaverForm(SaverFormEvents& events) {
     CreationParams params;
     params.style = kWsPopup;
@@ -62,8 +67,9 @@ SaverForm& HeadlessApplication::createSaverForm(SaverFormEvents& events) {
     return *saverForm_;
 }
 
-DialogForm& HeadlessApplication::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
-    dialogForm_ = std::make_unique<HeadlessDialogForm>(*this, layout, events);
+DialogForm& HeadlessApplication::createDialogForm(const DialogLayout& layout, DialogEvents& events,
+                                                  NativeHandle owner) {
+    dialogForm_ = std::make_unique<HeadlessDialogForm>(*this, layout, events, owner);
     guard([&] { events.FormCreate(*dialogForm_); });
     return *dialogForm_;
 }

@@ -7,20 +7,12 @@
 
 #include "runtime/CommandLine.h"
 #include "runtime/Paths.h"
+#include "platform/win32/Win32EntryPoint.h"
 #include "platform/win32/Win32Text.h"
 
 namespace morravix::win32 {
 
 namespace {
-
-// GetProcAddress answers a generic pointer; the detour through void(*)() keeps the
-// compiler's function-cast check quiet for a cast we know to be right.
-template <typename Function>
-Function entryPoint(HMODULE module, const char* name) {
-    const FARPROC address = GetProcAddress(module, name);
-    if (!address) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-}
 
 class Win32Library final : public Library {
 public:

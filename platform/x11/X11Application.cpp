@@ -67,6 +67,14 @@ Rect X11Application::windowRect(NativeHandle window) {
     return {x - border, y - border, x + attributes.width + border, y + attributes.height + border};
 }
 
+bool X11Application::windowExists(NativeHandle window) {
+    if (connection_ == nullptr || window == 0) return false;
+    connection_->failedSinceLastCheck();
+    XWindowAttributes attributes{};
+    const bool found = XGetWindowAttributes(connection_->display(), static_cast<Window>(window), &attributes) != 0;
+    return !connection_->failedSinceLastCheck() && found;
+}
+
 SaverForm& X11Application::createSaverForm(SaverFormEvents& events) {
     // Without a display no saver can run; main() never gets here then.
     saver_ = std::make_unique<X11SaverForm>(*this, *connection_, events);
@@ -87,11 +95,13 @@ void X11Application::startQt() {
     });
 }
 
-DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events,
+                                             NativeHandle owner) {
     startQt();
     dialog_ = std::make_unique<QtDialogForm>(
         layout, &events, nullptr, [this](const std::function<void()>& handler) { guard(handler); },
         [this] { terminate(); });
+    if (owner != 0) dialog_->makeModalTo(owner, windowRect(owner));
     guard([&] { events.FormCreate(*dialog_); });
     return *dialog_;
 }

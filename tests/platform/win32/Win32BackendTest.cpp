@@ -480,7 +480,7 @@ TEST(Win32DialogForm, ControlsHoldTheirValuesToTheirRanges) {
     Win32Application application(system);
     const DialogLayout layout = testLayout();
     NotedDialog events;
-    DialogForm& form = application.createDialogForm(layout, events);
+    DialogForm& form = application.createDialogForm(layout, events, 0);
     events.form = &form;
 
     EXPECT_EQ(form.scrollPosition("SpeedSB"), 50);
@@ -547,7 +547,7 @@ TEST(Win32DialogForm, ScrollRequestsStepByOneAndEnterPressesTheDefaultButton) {
     Win32Application application(system);
     const DialogLayout layout = testLayout();
     NotedDialog events;
-    DialogForm& form = application.createDialogForm(layout, events);
+    DialogForm& form = application.createDialogForm(layout, events, 0);
     events.form = &form;
     HWND dialog = dialogWindow();
     ASSERT_NE(dialog, nullptr);
@@ -607,7 +607,7 @@ TEST(Win32DialogForm, TheLayoutFontWhereInstalledElseTheSystemDialogFont) {
         DialogLayout layout = testLayout();
         layout.font.family = c.family;
         NotedDialog events;
-        application.createDialogForm(layout, events);
+        application.createDialogForm(layout, events, 0);
         HWND check = controlWithText(dialogWindow(), L"\u30AD\u30FC\u64CD\u4F5C");
         ASSERT_NE(check, nullptr);
         LOGFONTW font{};

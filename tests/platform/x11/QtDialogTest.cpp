@@ -71,7 +71,7 @@ protected:
     // The dialog as the program makes it for "/c": created, loaded, shown.
     QtDialogForm& openDialog() {
         pramSet_ = std::make_unique<TMorravixPramSet>(*application_, settingsFile_);
-        application_->createDialogForm(MorravixPramSetLayout(), *pramSet_);
+        application_->createDialogForm(MorravixPramSetLayout(), *pramSet_, 0);
         QtDialogForm& form = *application_->dialogForm();
         form.show();
         return form;
