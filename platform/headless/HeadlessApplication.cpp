@@ -99,8 +99,8 @@ void HeadlessApplication::showMainForm() {
         const Rect parent = windowRect(saverForm_->creationParams().parent);
         saverForm_->setBounds(0, 0, parent.width(), parent.height());
     } else {
-        const Size screen = system_.screenSize();
-        saverForm_->setBounds(0, 0, screen.width, screen.height);
+        const Rect screen = system_.screenRect();
+        saverForm_->setBounds(screen.left, screen.top, screen.width(), screen.height());
     }
     saverForm_->setVisible(true);
     paintSaver();

@@ -63,10 +63,17 @@ std::uint32_t Win32System::clockSeed() {
 
 bool Win32System::fullScreenSaverExists() { return FindWindowA("TDesktopWindow", nullptr) != nullptr; }
 
-Size Win32System::screenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Rect virtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+Rect Win32System::screenRect() { return virtualScreen(); }
 
 Bitmap Win32System::snapshotScreen() {
-    const Size size = screenSize();
+    const Rect screenArea = screenRect();
+    const Size size{screenArea.width(), screenArea.height()};
     Bitmap snapshot(size.width, size.height);
     if (snapshot.empty()) return snapshot;
 
@@ -84,7 +91,7 @@ Bitmap Win32System::snapshotScreen() {
     HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (memory && section && bits) {
         HGDIOBJ previous = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, size.width, size.height, screen, 0, 0, SRCCOPY);
+        BitBlt(memory, 0, 0, size.width, size.height, screen, screenArea.left, screenArea.top, SRCCOPY);
         GdiFlush();
         const auto* source = static_cast<const Pixel*>(bits);
         for (std::int32_t y = 0; y < size.height; ++y) {

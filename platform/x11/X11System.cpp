@@ -58,17 +58,18 @@ bool X11System::fullScreenSaverExists() {
     return found;
 }
 
-Size X11System::screenSize() {
+// The root window spans every monitor, and its origin is the screen's.
+Rect X11System::screenRect() {
     if (connection_ == nullptr) return {};
     Display* display = connection_->display();
-    return {DisplayWidth(display, connection_->screen()), DisplayHeight(display, connection_->screen())};
+    return {0, 0, DisplayWidth(display, connection_->screen()), DisplayHeight(display, connection_->screen())};
 }
 
 Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWindow) {
     Display* display = connection_->display();
-    const Size screen = screenSize();
-    width = static_cast<unsigned>(screen.width);
-    height = static_cast<unsigned>(screen.height);
+    const Rect screen = screenRect();
+    width = static_cast<unsigned>(screen.width());
+    height = static_cast<unsigned>(screen.height());
     isWindow = true;
     const Window host = connection_->xscreensaverWindow();
     if (host == 0) return connection_->root();
@@ -90,8 +91,8 @@ Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWi
     if (screenshot == None ||
         XGetGeometry(display, screenshot, &geometryRoot, &x, &y, &width, &height, &border, &depth) == 0 ||
         depth != static_cast<unsigned>(DefaultDepth(display, connection_->screen())) || connection_->failedSinceLastCheck()) {
-        width = static_cast<unsigned>(screen.width);
-        height = static_cast<unsigned>(screen.height);
+        width = static_cast<unsigned>(screen.width());
+        height = static_cast<unsigned>(screen.height());
         return connection_->root();
     }
     isWindow = false;
@@ -99,15 +100,15 @@ Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWi
 }
 
 Bitmap X11System::snapshotScreen() {
-    const Size screen = screenSize();
-    Bitmap snapshot(screen.width, screen.height);
+    const Rect screen = screenRect();
+    Bitmap snapshot(screen.width(), screen.height());
     if (connection_ == nullptr || snapshot.empty()) return snapshot;
     Display* display = connection_->display();
     unsigned width = 0, height = 0;
     bool isWindow = true;
     const Drawable source = snapshotSource(width, height, isWindow);
-    width = std::min(width, static_cast<unsigned>(screen.width));
-    height = std::min(height, static_cast<unsigned>(screen.height));
+    width = std::min(width, static_cast<unsigned>(screen.width()));
+    height = std::min(height, static_cast<unsigned>(screen.height()));
     // A pixmap's image carries no visual; its pixels are in the screen's own layout.
     Visual* visual = DefaultVisual(display, connection_->screen());
     const int depth = DefaultDepth(display, connection_->screen());

@@ -38,7 +38,7 @@ public:
     std::uint32_t clockMs() override;
     std::uint32_t clockSeed() override;
     bool fullScreenSaverExists() override;
-    Size screenSize() override;
+    Rect screenRect() override;
     Bitmap snapshotScreen() override;
     void setScreenSaverRunning(bool running) override;
     std::int32_t showCursor(bool show) override;

@@ -12,10 +12,11 @@ MORRAVIX_BUILD_PACKAGES=(
   python3
 )
 # Running and testing: Wine (wine32 for the 32-bit build, from Debian's i386 architecture), a
-# virtual X server with a window manager and input, fonts for the Japanese texts and a
-# Times-wide serif, screenshots, and the peer saver of the CPU benchmark.
+# virtual X server (and Xephyr nested in it for several monitors) with a window manager and
+# input, fonts for the Japanese texts and a Times-wide serif, screenshots, and the peer
+# saver of the CPU benchmark.
 MORRAVIX_RUN_PACKAGES=(
-  wine wine64 wine32:i386 xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
+  wine wine64 wine32:i386 xvfb xserver-xephyr xauth openbox xdotool x11-utils x11-apps imagemagick
   fonts-ipafont-gothic fonts-liberation xscreensaver-data xscreensaver-data-extra
 )
 

@@ -1,5 +1,6 @@
 // Looks at the system from outside the saver, for run-case:
 //   probe saver-running            prints 1 or 0 (SPI_GETSCREENSAVERRUNNING)
+//   probe virtual-screen           prints left top right bottom of every monitor together
 //   probe controls <class>         prints each visible top-level window of that class and
 //                                  its child controls, one per line:
 //                                  class <TAB> text <TAB> state <TAB> left top right bottom
@@ -89,11 +90,17 @@ int wmain(int argc, wchar_t** argv) {
         print(running ? "1\n" : "0\n");
         return 0;
     }
+    if (command == L"virtual-screen") {
+        const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        print(rectText({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                        top + GetSystemMetrics(SM_CYVIRTUALSCREEN)}) + "\n");
+        return 0;
+    }
     if (command == L"controls" && argc > 2) {
         std::pair<std::wstring, int> search{argv[2], 0};
         EnumWindows(&printTopLevel, reinterpret_cast<LPARAM>(&search));
         return search.second > 0 ? 0 : 1;
     }
-    print("usage: probe saver-running | probe controls <class>\n");
+    print("usage: probe saver-running | probe virtual-screen | probe controls <class>\n");
     return 2;
 }

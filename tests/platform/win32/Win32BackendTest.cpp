@@ -155,13 +155,15 @@ TEST(Win32System, ProviderEntryPointsAreCalledOrReportedMissing) {
     EXPECT_EQ(system.loadLibrary(system.systemDirectory() + "\\no-such-library.dll"), nullptr);
 }
 
-TEST(Win32System, SnapshotHasTheScreenSizeAndNoTopByte) {
+TEST(Win32System, SnapshotHasTheVirtualScreenSizeAndNoTopByte) {
     Win32System system;
-    const Size size = system.screenSize();
-    EXPECT_EQ(size, (Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+    const Rect screen = system.screenRect();
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    EXPECT_EQ(screen, (Rect{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                            top + GetSystemMetrics(SM_CYVIRTUALSCREEN)}));
     const Bitmap snapshot = system.snapshotScreen();
-    ASSERT_EQ(snapshot.width(), size.width);
-    ASSERT_EQ(snapshot.height(), size.height);
+    ASSERT_EQ(snapshot.width(), screen.width());
+    ASSERT_EQ(snapshot.height(), screen.height());
     for (const Pixel pixel : snapshot.pixels()) ASSERT_EQ(pixel & 0xFF000000u, 0u);
 }
 
@@ -283,7 +285,7 @@ TEST(Win32SaverForm, IsCreatedHiddenAtTheDesignSizeThenShownFullScreenAndTopMost
         },
         [&] { SendMessageW(window, WM_KEYDOWN, 'A', 0); },
     });
-    EXPECT_EQ(shownSize, (Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+    EXPECT_EQ(shownSize, (Size{GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)}));
     EXPECT_TRUE(visible);
     EXPECT_EQ(drawn, Pixel{0x123456});
     EXPECT_GE(run.events.paints, 1);
