@@ -51,9 +51,9 @@ DialogLayout makeLayout() {
         centredLabel("ProductName", "Morravix", 18, 71, FontSpec{"Times New Roman", 64, true, true}),
         centredLabel("Version", "Version  1.02", 95, 12, kLineFont),
         // A 13 px font's descenders need 15 px lines, at every dpi.
-        centredLabel("Credit1", "Figures that roam your desktop", 109, 15, kLineFont),
-        centredLabel("Credit2", "Drawn pixel for pixel in software", 124, 15, kLineFont),
-        centredLabel("Credit3", "By the Morravix developers", 139, 15, kLineFont),
+        centredLabel("Credit1", "Figures that roam your desktop", 110, 15, kLineFont),
+        centredLabel("Credit2", "Drawn pixel for pixel in software", 125, 15, kLineFont),
+        centredLabel("Credit3", "By the Morravix developers", 140, 15, kLineFont),
     };
     return layout;
 }
