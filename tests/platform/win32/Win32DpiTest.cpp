@@ -45,16 +45,15 @@ RECT rectIn(HWND dialog, HWND window) {
     return rect;
 }
 
+BOOL CALLBACK noteChild(HWND child, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+    return TRUE;
+}
+
 // Every control below the dialog, panels' children included, in creation order.
 std::vector<HWND> controlsOf(HWND dialog) {
     std::vector<HWND> found;
-    EnumChildWindows(
-        dialog,
-        [](HWND child, LPARAM list) {
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumChildWindows(dialog, &noteChild, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 
