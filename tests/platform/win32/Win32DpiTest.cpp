@@ -117,6 +117,14 @@ int roomForCaption(HWND control, const Extent& extent) {
     }
 }
 
+// A client area of width x height at 96 dpi, scaled to `dpi`, give or take the rounding.
+void expectClientScaled(HWND window, int width, int height, UINT dpi) {
+    RECT client{};
+    GetClientRect(window, &client);
+    EXPECT_NEAR(client.right, width * static_cast<double>(dpi) / 96, 2) << "at " << dpi << " dpi";
+    EXPECT_NEAR(client.bottom, height * static_cast<double>(dpi) / 96, 2) << "at " << dpi << " dpi";
+}
+
 class NoBoxes : public Win32System {
 public:
     void showErrorBox(const std::string&, const std::string&) override {}
@@ -155,10 +163,7 @@ TEST(Win32DialogDpi, TheSettingsDialogScalesEveryRectangleAndFont) {
     const UINT dpi = expectedDpi();
     ASSERT_EQ(form.dpi(), dpi);
     HWND dialog = form.window();
-    RECT client{};
-    GetClientRect(dialog, &client);
-    EXPECT_NEAR(client.right, 350.0 * dpi / 96, 2);
-    EXPECT_NEAR(client.bottom, 284.0 * dpi / 96, 2);
+    expectClientScaled(dialog, 350, 284, dpi);
 
     // Each control of the table at its place and size times the factor.
     const DialogLayout& layout = MorravixPramSetLayout();
@@ -191,10 +196,7 @@ TEST(Win32DialogDpi, TheAboutBoxScalesAndShowsItsTitleWhole) {
                         {});
     const UINT dpi = expectedDpi();
     ASSERT_EQ(box.dpi(), dpi);
-    RECT client{};
-    GetClientRect(box.window(), &client);
-    EXPECT_NEAR(client.right, 294.0 * dpi / 96, 2);
-    EXPECT_NEAR(client.bottom, 229.0 * dpi / 96, 2);
+    expectClientScaled(box.window(), 294, 229, dpi);
     expectEveryCaptionFits(box.window(), "about box");
 }
 
@@ -218,10 +220,7 @@ TEST(Win32DialogDpi, AMoveToAMonitorOfAnotherDpiLaysTheDialogOutAgain) {
     GetWindowRect(dialog, &placed);
     EXPECT_EQ(placed.left, 300);
     EXPECT_EQ(placed.top, 200);
-    RECT client{};
-    GetClientRect(dialog, &client);
-    EXPECT_NEAR(client.right, 350.0 * next / 96, 2);
-    EXPECT_NEAR(client.bottom, 284.0 * next / 96, 2);
+    expectClientScaled(dialog, 350, 284, next);
     HWND ok = nullptr;
     for (HWND control : controlsOf(dialog)) {
         if (textOf(control) == L"OK") ok = control;
