@@ -107,7 +107,9 @@ Win32DialogForm::Win32DialogForm(Application& application, const DialogLayout& l
     const DWORD exStyle = kFrameExStyle | (role == Role::MainWindow ? WS_EX_APPWINDOW : 0);
     // First the dpi of where the dialog is going: its host's monitor, else the system's.
     dpi_ = hostOwner_ ? windowDpi(hostOwner_) : systemDpi();
-    const auto framed = [&] { return frameSize(scaled(layout.clientWidth), scaled(layout.clientHeight), kFrameStyle, exStyle, dpi_); };
+    const auto framed = [&] {
+        return frameSize(scaled(layout.clientWidth), scaled(layout.clientHeight), kFrameStyle, exStyle, dpi_);
+    };
     SIZE frame = framed();
     // Over the host, centred; at a given position (that of the frame); else centred on the screen.
     RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};

@@ -92,7 +92,9 @@ TEST_F(DesktopWindowTest, EveryMonitorIsCoveredEachWithItsOwnDesktop) {
     };
     Bitmap desktop(kScreen.width(), kScreen.height());
     for (std::int32_t y = 0; y < desktop.height(); ++y) {
-        for (std::int32_t x = 0; x < desktop.width(); ++x) desktop.setPixel(x, y, mark(x + kScreen.left, y + kScreen.top));
+        for (std::int32_t x = 0; x < desktop.width(); ++x) {
+            desktop.setPixel(x, y, mark(x + kScreen.left, y + kScreen.top));
+        }
     }
     program.system.setScreen(desktop, kScreen.left, kScreen.top);
     program.writeSettings("[Morravix]\nDspMode=1\n"); // Type-B: the snapshot stays on the screen

@@ -91,7 +91,8 @@ TEST_P(SettingsOwnerTest, HostWindowAfterTheColonOwnsTheDialogWhenItExists) {
     const NativeHandle gone = program.app.newHandle(); // a handle no window has
     std::string line = GetParam().commandLine;
     for (const auto& [mark, handle] : {std::pair{std::string("<host>"), host}, std::pair{std::string("<gone>"), gone}}) {
-        if (const auto at = line.find(mark); at != std::string::npos) line.replace(at, mark.size(), std::to_string(handle));
+        const auto at = line.find(mark);
+        if (at != std::string::npos) line.replace(at, mark.size(), std::to_string(handle));
     }
     if (const auto at = line.find("<hex>"); at != std::string::npos) {
         char hex[32];

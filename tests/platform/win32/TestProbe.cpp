@@ -105,7 +105,8 @@ int printResources(const wchar_t* file) {
         print("description\t" + utf8(versionValue(info, L"FileDescription")) + "\n");
     }
     FreeLibrary(module);
-    print("icons\t" + std::to_string(reinterpret_cast<UINT_PTR>(ExtractIconW(GetModuleHandleW(nullptr), file, UINT(-1)))) + "\n");
+    const auto icons = reinterpret_cast<UINT_PTR>(ExtractIconW(GetModuleHandleW(nullptr), file, UINT(-1)));
+    print("icons\t" + std::to_string(icons) + "\n");
     return 0;
 }
 
