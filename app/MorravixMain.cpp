@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DeskTop/PasswordProvider.h"
@@ -18,12 +19,30 @@ namespace {
 
 enum class Mode { Settings, Saver, Preview, ChangePassword };
 
-Mode modeOf(const std::string& first) {
-    if (first == "/c" || first == "-c") return Mode::Settings;
+// Windows' own screen-saver dialog asks for the settings with "/c:N", N its window.
+bool isHostSettingsSwitch(const std::string& first) {
+    return first.size() >= 3 && (first[0] == '/' || first[0] == '-') && first[1] == 'c' && first[2] == ':';
+}
+
+Mode modeOf(const std::vector<std::string>& arguments) {
+    // Started with nothing at all (Explorer's Configure verb), a saver shows its settings.
+    if (arguments.size() < 2) return Mode::Settings;
+    const std::string& first = arguments[1];
+    if (first == "/c" || first == "-c" || isHostSettingsSwitch(first)) return Mode::Settings;
     if (first == "/s" || first == "-s") return Mode::Saver;
     if (first == "/p" || first == "-p") return Mode::Preview;
     if (first == "/a") return Mode::ChangePassword;
     return Mode::Saver;
+}
+
+// The window "/c:N" names, when N is a number by the integer rule and that window exists;
+// otherwise 0, and the dialog comes up as for "/c".
+NativeHandle settingsOwner(Application& app, const std::vector<std::string>& arguments) {
+    if (arguments.size() < 2 || !isHostSettingsSwitch(arguments[1])) return 0;
+    const std::optional<std::int32_t> number = parseInteger(std::string_view(arguments[1]).substr(3));
+    if (!number) return 0;
+    const NativeHandle window = static_cast<std::uint32_t>(*number);
+    return window != 0 && app.windowExists(window) ? window : 0;
 }
 
 std::string argumentOrEmpty(const std::vector<std::string>& arguments, std::size_t index) {
@@ -88,10 +107,11 @@ int runProgram(Application& app, System& system, Run& run) {
     app.Initialize();
 
     const std::vector<std::string> arguments = system.arguments();
-    switch (modeOf(argumentOrEmpty(arguments, 1))) {
+    switch (modeOf(arguments)) {
     case Mode::Settings:
         app.createDialogForm(MorravixPramSetLayout(),
-                             run.MorravixPramSet.emplace(app, SettingsFilePath(system.executablePath())));
+                             run.MorravixPramSet.emplace(app, SettingsFilePath(system.executablePath())),
+                             settingsOwner(app, arguments));
         break;
     case Mode::Saver:
         if (!setUpSaver(app, system, run)) return 0;

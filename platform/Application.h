@@ -98,13 +98,17 @@ public:
     virtual void showWindow(NativeHandle window, bool show) = 0;
     // The window's outer rectangle in screen coordinates (GetWindowRect); zeros if none.
     virtual Rect windowRect(NativeHandle window) = 0;
+    // True when the handle names a window that exists now (IsWindow), ours or another's.
+    virtual bool windowExists(NativeHandle window) = 0;
 
     // Creates the saver window as the main window: SetCreationParams, the platform window
     // hidden at the design size, top-most (pop-up) or a child of params.parent, then
     // FormCreate under the error policy. It shows maximized when run() starts.
     virtual SaverForm& createSaverForm(SaverFormEvents& events) = 0;
     // Creates a dialog from its layout as the main window; FormCreate runs before it shows.
-    virtual DialogForm& createDialogForm(const DialogLayout& layout, DialogEvents& events) = 0;
+    // With an owner (not 0, a window that exists), the dialog is modal to that window,
+    // which takes no input while the dialog is up, and shows centred over it.
+    virtual DialogForm& createDialogForm(const DialogLayout& layout, DialogEvents& events, NativeHandle owner) = 0;
     // Shows a fresh box from `layout` modally, centred, until a closing button or its close
     // box ends it.
     virtual void runModalBox(const DialogLayout& layout) = 0;

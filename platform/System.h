@@ -55,8 +55,12 @@ public:
     // owns the saver's end); 0 when none.
     virtual NativeHandle lentWindow() { return 0; }
 
-    virtual Size screenSize() = 0;
-    // The whole screen as it is now: screenSize() large, top byte of every pixel 0.
+    // What the full-screen saver covers, in screen coordinates: every monitor, the virtual
+    // screen. Its left and top are negative when a monitor lies left of or above the
+    // primary one, whose top-left corner is (0, 0).
+    virtual Rect screenRect() = 0;
+    // That rectangle as it is now, its top-left corner at (0, 0) of the bitmap; the top
+    // byte of every pixel 0.
     virtual Bitmap snapshotScreen() = 0;
 
     // Tells the system whether a screen saver runs (SPI_SCREENSAVERRUNNING).

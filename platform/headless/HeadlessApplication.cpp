@@ -24,6 +24,11 @@ Rect HeadlessApplication::windowRect(NativeHandle window) {
     return {};
 }
 
+bool HeadlessApplication::windowExists(NativeHandle window) {
+    return window == applicationWindow() || hostWindows_.contains(window) ||
+           (saverForm_ && saverForm_->handle() == window);
+}
+
 SaverForm& HeadlessApplication::createSaverForm(SaverFormEvents& events) {
     CreationParams params;
     params.style = kWsPopup;
@@ -36,8 +41,9 @@ SaverForm& HeadlessApplication::createSaverForm(SaverFormEvents& events) {
     return *saverForm_;
 }
 
-DialogForm& HeadlessApplication::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
-    dialogForm_ = std::make_unique<HeadlessDialogForm>(*this, layout, events);
+DialogForm& HeadlessApplication::createDialogForm(const DialogLayout& layout, DialogEvents& events,
+                                                  NativeHandle owner) {
+    dialogForm_ = std::make_unique<HeadlessDialogForm>(*this, layout, events, owner);
     guard([&] { events.FormCreate(*dialogForm_); });
     return *dialogForm_;
 }
@@ -67,8 +73,8 @@ void HeadlessApplication::showMainForm() {
         const Rect parent = windowRect(saverForm_->creationParams().parent);
         saverForm_->setBounds(0, 0, parent.width(), parent.height());
     } else {
-        const Size screen = system_.screenSize();
-        saverForm_->setBounds(0, 0, screen.width, screen.height);
+        const Rect screen = system_.screenRect();
+        saverForm_->setBounds(screen.left, screen.top, screen.width(), screen.height());
     }
     saverForm_->setVisible(true);
     paintSaver();

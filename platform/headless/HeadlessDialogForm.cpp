@@ -4,8 +4,9 @@
 
 namespace morravix::headless {
 
-HeadlessDialogForm::HeadlessDialogForm(Application& application, const DialogLayout& layout, DialogEvents& events)
-    : application_(application), layout_(layout), events_(events) {
+HeadlessDialogForm::HeadlessDialogForm(Application& application, const DialogLayout& layout, DialogEvents& events,
+                                       NativeHandle owner)
+    : application_(application), layout_(layout), events_(events), owner_(owner) {
     for (const ControlSpec& entry : layout_.controls) {
         const std::string name(entry.name);
         switch (entry.kind) {

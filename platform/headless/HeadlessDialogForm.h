@@ -13,7 +13,9 @@ namespace morravix::headless {
 
 class HeadlessDialogForm final : public DialogForm {
 public:
-    HeadlessDialogForm(Application& application, const DialogLayout& layout, DialogEvents& events);
+    // owner: the window the dialog is modal to, 0 for none.
+    HeadlessDialogForm(Application& application, const DialogLayout& layout, DialogEvents& events,
+                       NativeHandle owner);
 
     std::int32_t scrollPosition(std::string_view control) const override;
     void setScrollPosition(std::string_view control, std::int32_t position) override;
@@ -28,6 +30,7 @@ public:
     // What the user does: a button click goes to the handler under the error policy.
     void click(std::string_view button);
     const DialogLayout& layout() const { return layout_; }
+    NativeHandle owner() const { return owner_; }
     DialogEvents& events() { return events_; }
     bool visible() const { return visible_; }
     void setVisible(bool visible) { visible_ = visible; }
@@ -39,6 +42,7 @@ private:
     Application& application_;
     DialogLayout layout_;
     DialogEvents& events_;
+    NativeHandle owner_;
     bool visible_ = false;
     std::map<std::string, std::int32_t, std::less<>> integers_; // scroll positions, radio indices
     std::map<std::string, bool, std::less<>> checks_;

@@ -43,7 +43,9 @@ std::uint32_t HeadlessSystem::clockMs() {
     return clock_;
 }
 
-void HeadlessSystem::setScreen(Bitmap screen) {
+void HeadlessSystem::setScreen(Bitmap screen, std::int32_t left, std::int32_t top) {
+    screenLeft_ = left;
+    screenTop_ = top;
     for (std::int32_t y = 0; y < screen.height(); ++y) {
         Pixel* line = screen.row(y);
         for (std::int32_t x = 0; x < screen.width(); ++x) line[x] &= 0x00FFFFFFu;

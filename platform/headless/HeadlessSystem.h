@@ -55,9 +55,10 @@ public:
     std::int64_t clockReads() const { return clockReads_; }
     void setClockSeed(std::uint32_t seed) { clockSeed_ = seed; }
 
-    // The screen: its size is the bitmap's. A screen shows no transparency: the top byte
-    // of every pixel is cleared, as the snapshot promises.
-    void setScreen(Bitmap screen);
+    // The screen: its size is the bitmap's, its top-left corner at (left, top) of the screen
+    // coordinates (negative for monitors left of or above the primary one). A screen shows
+    // no transparency: the top byte of every pixel is cleared, as the snapshot promises.
+    void setScreen(Bitmap screen, std::int32_t left = 0, std::int32_t top = 0);
     const Bitmap& screen() const { return screen_; }
     std::int32_t snapshotCount() const { return snapshotCount_; }
 
@@ -89,7 +90,9 @@ public:
     std::uint32_t clockSeed() override { return clockSeed_; }
     bool fullScreenSaverExists() override { return fullScreenSaverExists_; }
     NativeHandle lentWindow() override { return lentWindow_; }
-    Size screenSize() override { return {screen_.width(), screen_.height()}; }
+    Rect screenRect() override {
+        return {screenLeft_, screenTop_, screenLeft_ + screen_.width(), screenTop_ + screen_.height()};
+    }
     Bitmap snapshotScreen() override;
     void setScreenSaverRunning(bool running) override { screenSaverRunning_.push_back(running); }
     std::int32_t showCursor(bool show) override;
@@ -108,6 +111,7 @@ private:
     std::int64_t clockReads_ = 0;
     std::uint32_t clockSeed_ = 0;
     Bitmap screen_;
+    std::int32_t screenLeft_ = 0, screenTop_ = 0;
     std::int32_t snapshotCount_ = 0;
     bool fullScreenSaverExists_ = false;
     NativeHandle lentWindow_ = 0;

@@ -70,15 +70,19 @@ Rect Win32Application::windowRect(NativeHandle window) {
     return {rect.left, rect.top, rect.right, rect.bottom};
 }
 
+bool Win32Application::windowExists(NativeHandle window) { return window != 0 && IsWindow(toWindow(window)); }
+
 SaverForm& Win32Application::createSaverForm(SaverFormEvents& events) {
     saver_ = std::make_unique<Win32SaverForm>(*this, events);
     saver_->create(applicationWindow_);
     return *saver_;
 }
 
-DialogForm& Win32Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
-    dialog_ = std::make_unique<Win32DialogForm>(*this, layout, &events, applicationWindow_,
-                                                Win32DialogForm::Role::MainWindow, [this] {
+DialogForm& Win32Application::createDialogForm(const DialogLayout& layout, DialogEvents& events,
+                                               NativeHandle owner) {
+    const auto role = owner ? Win32DialogForm::Role::HostedMainWindow : Win32DialogForm::Role::MainWindow;
+    dialog_ = std::make_unique<Win32DialogForm>(*this, layout, &events, owner ? toWindow(owner) : applicationWindow_,
+                                                role, [this] {
         if (dialog_ && dialog_->window()) ShowWindow(dialog_->window(), SW_HIDE);
         terminate();
     });

@@ -21,8 +21,9 @@ public:
     NativeHandle applicationWindow() const override;
     void showWindow(NativeHandle window, bool show) override;
     Rect windowRect(NativeHandle window) override;
+    bool windowExists(NativeHandle window) override;
     SaverForm& createSaverForm(SaverFormEvents& events) override;
-    DialogForm& createDialogForm(const DialogLayout& layout, DialogEvents& events) override;
+    DialogForm& createDialogForm(const DialogLayout& layout, DialogEvents& events, NativeHandle owner) override;
     void runModalBox(const DialogLayout& layout) override;
     std::optional<std::string> runOpenFileDialog(const FileDialogRequest& request) override;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/win32/Win32EntryPoint.h"
 #include "platform/win32/Win32Text.h"
 
 namespace morravix::win32 {
@@ -19,6 +20,41 @@ constexpr DWORD kFrameExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 // A radio group: its caption takes the top, the choices share the rest in columns.
 constexpr int kRadioCaptionHeight = 14;
 constexpr int kRadioMargin = 8;
+// The dpi the layouts are drawn for.
+constexpr UINT kDesignDpi = 96;
+
+HMODULE user32() { return GetModuleHandleW(L"user32.dll"); }
+
+// GetDpiForSystem and GetDpiForWindow came with Windows 10 1607; before it every window has
+// the screen's dpi.
+UINT systemDpi() {
+    if (const auto get = entryPoint<UINT(WINAPI*)()>(user32(), "GetDpiForSystem")) {
+        if (const UINT dpi = get()) return dpi;
+    }
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : kDesignDpi;
+}
+
+UINT windowDpi(HWND window) {
+    if (const auto get = entryPoint<UINT(WINAPI*)(HWND)>(user32(), "GetDpiForWindow")) {
+        if (const UINT dpi = get(window)) return dpi;
+    }
+    return systemDpi();
+}
+
+// The frame around a client area, with the caption and borders of that dpi.
+SIZE frameSize(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, UINT dpi) {
+    RECT outer{0, 0, clientWidth, clientHeight};
+    using Adjust = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    if (const auto adjust = entryPoint<Adjust>(user32(), "AdjustWindowRectExForDpi")) {
+        adjust(&outer, style, FALSE, exStyle, dpi);
+    } else {
+        AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    }
+    return {outer.right - outer.left, outer.bottom - outer.top};
+}
 
 int CALLBACK noteFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
     *reinterpret_cast<bool*>(found) = true;
@@ -66,20 +102,34 @@ Win32DialogForm::Win32DialogForm(Application& application, const DialogLayout& l
     : application_(application), layout_(layout), events_(events), onClose_(std::move(onClose)) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     registerDialogClass(instance, &Win32DialogForm::windowProcedure);
+    if (role == Role::HostedMainWindow) hostOwner_ = owner;
 
     const DWORD exStyle = kFrameExStyle | (role == Role::MainWindow ? WS_EX_APPWINDOW : 0);
-    RECT outer{0, 0, layout.clientWidth, layout.clientHeight};
-    AdjustWindowRectEx(&outer, kFrameStyle, FALSE, exStyle);
-    const int width = outer.right - outer.left;
-    const int height = outer.bottom - outer.top;
-    // A given position is that of the frame; otherwise the frame is centred on the screen.
-    const int left = layout.left.value_or((GetSystemMetrics(SM_CXSCREEN) - width) / 2);
-    const int top = layout.top.value_or((GetSystemMetrics(SM_CYSCREEN) - height) / 2);
-    CreateWindowExW(exStyle, kClassName, wideFromUtf8(layout.caption).c_str(), kFrameStyle, left, top, width,
-                    height, owner, nullptr, instance, this);
+    // First the dpi of where the dialog is going: its host's monitor, else the system's.
+    dpi_ = hostOwner_ ? windowDpi(hostOwner_) : systemDpi();
+    const auto framed = [&] {
+        return frameSize(scaled(layout.clientWidth), scaled(layout.clientHeight), kFrameStyle, exStyle, dpi_);
+    };
+    SIZE frame = framed();
+    // Over the host, centred; at a given position (that of the frame); else centred on the screen.
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (hostOwner_) GetWindowRect(hostOwner_, &area);
+    const bool centred = hostOwner_ || !layout.left || !layout.top;
+    const int left = centred ? (area.left + area.right - frame.cx) / 2 : scaled(*layout.left);
+    const int top = centred ? (area.top + area.bottom - frame.cy) / 2 : scaled(*layout.top);
+    CreateWindowExW(exStyle, kClassName, wideFromUtf8(layout.caption).c_str(), kFrameStyle, left, top, frame.cx,
+                    frame.cy, owner, nullptr, instance, this);
     if (!window_) return;
-    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(layout.font)), FALSE);
+    // The monitor it landed on may have another dpi: the frame keeps its centre.
+    if (const UINT actual = windowDpi(window_); actual != dpi_) {
+        dpi_ = actual;
+        const SIZE before = frame;
+        frame = framed();
+        SetWindowPos(window_, nullptr, left + (before.cx - frame.cx) / 2, top + (before.cy - frame.cy) / 2, frame.cx,
+                     frame.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     createControls();
+    placeControls();
 }
 
 Win32DialogForm::~Win32DialogForm() {
@@ -88,11 +138,22 @@ Win32DialogForm::~Win32DialogForm() {
 }
 
 void Win32DialogForm::destroy() {
+    ownerTakesInput(true);
     if (window_) DestroyWindow(window_);
+}
+
+void Win32DialogForm::ownerTakesInput(bool takes) {
+    if (hostOwner_ && IsWindow(hostOwner_)) EnableWindow(hostOwner_, takes ? TRUE : FALSE);
+}
+
+int Win32DialogForm::scaled(int designPixels) const {
+    return MulDiv(designPixels, static_cast<int>(dpi_), static_cast<int>(kDesignDpi));
 }
 
 void Win32DialogForm::show() {
     if (!window_) return;
+    // Modal to the host: it takes no input until the dialog closes.
+    ownerTakesInput(false);
     ShowWindow(window_, SW_SHOW);
     SetForegroundWindow(window_);
     if (HWND first = GetNextDlgTabItem(window_, nullptr, FALSE)) SetFocus(first);
@@ -102,10 +163,11 @@ void Win32DialogForm::show() {
 HFONT Win32DialogForm::fontFor(const FontSpec& wanted) {
     std::wstring family = wideFromUtf8(wanted.family);
     if (!fontInstalled(family)) family = systemDialogFamily();
-    const std::wstring key = family + L"|" + std::to_wstring(wanted.pixelHeight) + (wanted.bold ? L"b" : L"") +
+    const int height = scaled(wanted.pixelHeight);
+    const std::wstring key = family + L"|" + std::to_wstring(height) + (wanted.bold ? L"b" : L"") +
                              (wanted.italic ? L"i" : L"");
     if (auto found = fonts_.find(key); found != fonts_.end()) return found->second;
-    HFONT font = CreateFontW(-wanted.pixelHeight, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL,
+    HFONT font = CreateFontW(-height, 0, 0, 0, wanted.bold ? FW_BOLD : FW_NORMAL,
                              wanted.italic ? TRUE : FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, family.c_str());
     fonts_.emplace(key, font);
@@ -117,6 +179,7 @@ void Win32DialogForm::createControls() {
     for (const auto& entry : layout_.controls) createControl(entry);
 }
 
+// Made with no size: placeControls gives each its rectangle and font.
 void Win32DialogForm::createControl(const ControlSpec& entry) {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     Control control;
@@ -133,8 +196,6 @@ void Win32DialogForm::createControl(const ControlSpec& entry) {
         }
     }
     control.origin = {parentOrigin.x + entry.left, parentOrigin.y + entry.top};
-    POINT at = control.origin;
-    MapWindowPoints(window_, control.container, &at, 1);
 
     const int id = kFirstId + static_cast<int>(controls_.size());
     DWORD style = WS_CHILD | WS_VISIBLE | WS_GROUP;
@@ -172,11 +233,8 @@ void Win32DialogForm::createControl(const ControlSpec& entry) {
         break;
     }
     const std::wstring caption = entry.kind == ControlKind::ScrollBar ? std::wstring() : wideFromUtf8(entry.caption);
-    control.window = CreateWindowExW(exStyle, windowClass, caption.c_str(), style, at.x, at.y, entry.width,
-                                     entry.height, control.container,
+    control.window = CreateWindowExW(exStyle, windowClass, caption.c_str(), style, 0, 0, 0, 0, control.container,
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-    HFONT font = fontFor(entry.font.value_or(layout_.font));
-    SendMessageW(control.window, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 
     if (entry.kind == ControlKind::ScrollBar) {
         SCROLLINFO info{};
@@ -188,30 +246,57 @@ void Win32DialogForm::createControl(const ControlSpec& entry) {
         info.nPos = clampScrollPosition(entry, entry.position);
         SetScrollInfo(control.window, SB_CTL, &info, TRUE);
     }
-    if (entry.kind == ControlKind::RadioGroup && !entry.items.empty()) {
-        const int columns = std::max(1, entry.columns);
-        const int count = static_cast<int>(entry.items.size());
-        const int rows = (count + columns - 1) / columns;
-        const int columnWidth = (entry.width - 2 * kRadioMargin) / columns;
-        const int rowHeight = std::max(1, (entry.height - kRadioCaptionHeight - 4) / rows);
-        for (int index = 0; index < count; ++index) {
-            const int left = control.origin.x + kRadioMargin + (index % columns) * columnWidth;
-            const int top = control.origin.y + kRadioCaptionHeight + (index / columns) * rowHeight;
+    if (entry.kind == ControlKind::RadioGroup) {
+        for (std::size_t index = 0; index < entry.items.size(); ++index) {
             DWORD choiceStyle = WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON;
             if (index == 0) choiceStyle |= WS_GROUP | WS_TABSTOP;
-            const int choiceId = kFirstChoiceId + static_cast<int>(controls_.size()) * 16 + index;
-            const std::wstring item = wideFromUtf8(entry.items[static_cast<std::size_t>(index)]);
-            HWND choice = CreateWindowExW(0, L"BUTTON", item.c_str(), choiceStyle, left, top, columnWidth, rowHeight,
-                                          window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(choiceId)), instance,
-                                          nullptr);
-            SendMessageW(choice, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-            control.choices.push_back(choice);
+            const int choiceId = kFirstChoiceId + static_cast<int>(controls_.size()) * 16 + static_cast<int>(index);
+            const std::wstring item = wideFromUtf8(entry.items[index]);
+            control.choices.push_back(CreateWindowExW(0, L"BUTTON", item.c_str(), choiceStyle, 0, 0, 0, 0, window_,
+                                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(choiceId)),
+                                                      instance, nullptr));
         }
         controls_.push_back(control);
         setRadioIndex(entry.name, entry.position);
         return;
     }
     controls_.push_back(control);
+}
+
+void Win32DialogForm::placeWindow(HWND window, HWND container, RECT designRect) {
+    // Each edge is scaled on its own, so neighbours that touch at 96 dpi still touch.
+    RECT rect{scaled(designRect.left), scaled(designRect.top), scaled(designRect.right), scaled(designRect.bottom)};
+    MapWindowPoints(window_, container, reinterpret_cast<POINT*>(&rect), 2);
+    SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32DialogForm::placeControls() {
+    // The fonts of the old dpi go once no control uses them any more.
+    std::map<std::wstring, HFONT> previousFonts;
+    previousFonts.swap(fonts_);
+    SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(fontFor(layout_.font)), FALSE);
+    for (const Control& control : controls_) {
+        const ControlSpec& entry = *control.entry;
+        const LONG left = control.origin.x, top = control.origin.y;
+        placeWindow(control.window, control.container, {left, top, left + entry.width, top + entry.height});
+        const WPARAM font = reinterpret_cast<WPARAM>(fontFor(entry.font.value_or(layout_.font)));
+        SendMessageW(control.window, WM_SETFONT, font, TRUE);
+        if (control.choices.empty()) continue;
+        const int columns = std::max(1, entry.columns);
+        const int count = static_cast<int>(control.choices.size());
+        const int rows = (count + columns - 1) / columns;
+        const int columnWidth = (entry.width - 2 * kRadioMargin) / columns;
+        const int rowHeight = std::max(1, (entry.height - kRadioCaptionHeight - 4) / rows);
+        for (int index = 0; index < count; ++index) {
+            const LONG choiceLeft = left + kRadioMargin + (index % columns) * columnWidth;
+            const LONG choiceTop = top + kRadioCaptionHeight + (index / columns) * rowHeight;
+            HWND choice = control.choices[static_cast<std::size_t>(index)];
+            placeWindow(choice, window_, {choiceLeft, choiceTop, choiceLeft + columnWidth, choiceTop + rowHeight});
+            SendMessageW(choice, WM_SETFONT, font, TRUE);
+        }
+    }
+    for (auto& [key, font] : previousFonts) DeleteObject(font);
 }
 
 const Win32DialogForm::Control* Win32DialogForm::find(std::string_view name, ControlKind kind) const {
@@ -291,6 +376,8 @@ void Win32DialogForm::setText(std::string_view name, const std::string& text) {
 void Win32DialogForm::close() {
     if (closed_) return;
     closed_ = true;
+    // The host takes input again before we hide, so that it is the window activated next.
+    ownerTakesInput(true);
     if (onClose_) onClose_();
 }
 
@@ -368,6 +455,16 @@ LRESULT Win32DialogForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another dpi: the system suggests the new frame.
+        dpi_ = HIWORD(wParam);
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(window, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                     suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        placeControls();
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    }
     case WM_CLOSE:
         close();
         return 0;

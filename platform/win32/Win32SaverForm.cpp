@@ -3,6 +3,8 @@
 #include <imm.h>
 #include <windowsx.h>
 
+#include "platform/win32/Win32System.h"
+
 namespace morravix::win32 {
 
 namespace {
@@ -141,6 +143,16 @@ void Win32SaverForm::close() {
     application_.terminate();
 }
 
+RECT Win32SaverForm::maximizedRect() const {
+    if (isChild()) {
+        RECT area{};
+        GetClientRect(GetParent(window_), &area);
+        return area;
+    }
+    const Rect screen = virtualScreen();
+    return {screen.left, screen.top, screen.right, screen.bottom};
+}
+
 bool Win32SaverForm::isChild() const {
     return window_ && (GetWindowLongPtrW(window_, GWL_STYLE) & WS_CHILD) != 0;
 }
@@ -162,18 +174,26 @@ LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!events_) return DefWindowProcW(window, message, wParam, lParam);
     switch (message) {
     case WM_GETMINMAXINFO: {
-        // Maximized means the whole screen for the pop-up, not the work area.
+        // Maximized means every monitor for the pop-up, not one monitor's work area.
         auto* limits = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (isChild()) {
-            RECT area{};
-            GetClientRect(GetParent(window), &area);
-            limits->ptMaxSize = {area.right, area.bottom};
-        } else {
-            limits->ptMaxSize = {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-        }
-        limits->ptMaxPosition = {0, 0};
+        const RECT area = maximizedRect();
+        limits->ptMaxSize = {area.right - area.left, area.bottom - area.top};
+        limits->ptMaxPosition = {area.left, area.top};
         limits->ptMaxTrackSize = limits->ptMaxSize;
         return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        // The system fits a maximized window to one monitor; the pop-up keeps them all.
+        auto* position = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!isChild() && IsZoomed(window) && !(position->flags & SWP_NOSIZE)) {
+            const RECT area = maximizedRect();
+            position->x = area.left;
+            position->y = area.top;
+            position->cx = area.right - area.left;
+            position->cy = area.bottom - area.top;
+            position->flags &= ~static_cast<UINT>(SWP_NOMOVE);
+        }
+        break;
     }
     case WM_SYSCOMMAND: {
         bool answered = false;

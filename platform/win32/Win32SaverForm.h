@@ -55,6 +55,8 @@ private:
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
     bool closeQuery();
     bool isChild() const;
+    // Where maximized puts it: the parent's client area for a child, every monitor for the pop-up.
+    RECT maximizedRect() const;
 
     Application& application_;
     SaverFormEvents* events_;

@@ -7,20 +7,12 @@
 
 #include "runtime/CommandLine.h"
 #include "runtime/Paths.h"
+#include "platform/win32/Win32EntryPoint.h"
 #include "platform/win32/Win32Text.h"
 
 namespace morravix::win32 {
 
 namespace {
-
-// GetProcAddress answers a generic pointer; the detour through void(*)() keeps the
-// compiler's function-cast check quiet for a cast we know to be right.
-template <typename Function>
-Function entryPoint(HMODULE module, const char* name) {
-    const FARPROC address = GetProcAddress(module, name);
-    if (!address) return nullptr;
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address));
-}
 
 class Win32Library final : public Library {
 public:
@@ -71,10 +63,17 @@ std::uint32_t Win32System::clockSeed() {
 
 bool Win32System::fullScreenSaverExists() { return FindWindowA("TDesktopWindow", nullptr) != nullptr; }
 
-Size Win32System::screenSize() { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Rect virtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);
+    const int top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+Rect Win32System::screenRect() { return virtualScreen(); }
 
 Bitmap Win32System::snapshotScreen() {
-    const Size size = screenSize();
+    const Rect screenArea = screenRect();
+    const Size size{screenArea.width(), screenArea.height()};
     Bitmap snapshot(size.width, size.height);
     if (snapshot.empty()) return snapshot;
 
@@ -92,7 +91,7 @@ Bitmap Win32System::snapshotScreen() {
     HBITMAP section = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (memory && section && bits) {
         HGDIOBJ previous = SelectObject(memory, section);
-        BitBlt(memory, 0, 0, size.width, size.height, screen, 0, 0, SRCCOPY);
+        BitBlt(memory, 0, 0, size.width, size.height, screen, screenArea.left, screenArea.top, SRCCOPY);
         GdiFlush();
         const auto* source = static_cast<const Pixel*>(bits);
         for (std::int32_t y = 0; y < size.height; ++y) {

@@ -11,7 +11,7 @@ public:
     std::uint32_t clockMs() override;
     std::uint32_t clockSeed() override;
     bool fullScreenSaverExists() override;
-    Size screenSize() override;
+    Rect screenRect() override;
     Bitmap snapshotScreen() override;
     void setScreenSaverRunning(bool running) override;
     std::int32_t showCursor(bool show) override;
@@ -22,6 +22,10 @@ public:
     std::string executablePath() override;
     void showErrorBox(const std::string& caption, const std::string& message) override;
 };
+
+// Every monitor together, in screen coordinates (SM_X/YVIRTUALSCREEN, SM_CX/CYVIRTUALSCREEN):
+// with one monitor, the primary screen.
+Rect virtualScreen();
 
 // True for "X:\..." and "\\server\...": a path the loader takes as it stands.
 bool isFullPath(const std::string& path);

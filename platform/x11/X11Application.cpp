@@ -73,6 +73,14 @@ bool X11Application::stopRequested() {
     return terminated();
 }
 
+bool X11Application::windowExists(NativeHandle window) {
+    if (connection_ == nullptr || window == 0) return false;
+    connection_->failedSinceLastCheck();
+    XWindowAttributes attributes{};
+    const bool found = XGetWindowAttributes(connection_->display(), static_cast<Window>(window), &attributes) != 0;
+    return !connection_->failedSinceLastCheck() && found;
+}
+
 SaverForm& X11Application::createSaverForm(SaverFormEvents& events) {
     SignalPipe::deferToLoop();
     // Without a display no saver can run; main() never gets here then.
@@ -94,13 +102,15 @@ void X11Application::startQt() {
     });
 }
 
-DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events,
+                                             NativeHandle owner) {
     // The dialog may be writing the settings file: it ends through the loop.
     SignalPipe::deferToLoop();
     startQt();
     dialog_ = std::make_unique<X11DialogForm>(
         layout, &events, nullptr, [this](const std::function<void()>& handler) { guard(handler); },
         [this] { terminate(); });
+    if (owner != 0) dialog_->makeModalTo(owner, windowRect(owner));
     guard([&] { events.FormCreate(*dialog_); });
     return *dialog_;
 }

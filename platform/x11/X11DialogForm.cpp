@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <cassert>
 
@@ -202,6 +203,15 @@ const X11DialogForm::Control& X11DialogForm::find(std::string_view name, Control
     assert(found != controls_.end() && found->second.entry->kind == kind && "no such control in the layout");
     (void)kind;
     return found->second;
+}
+
+void X11DialogForm::makeModalTo(std::uint64_t window, const Rect& area) {
+    dialog_->winId(); // the dialog's own window, to name its transient parent on
+    foreignOwner_.reset(QWindow::fromWinId(static_cast<WId>(window)));
+    if (foreignOwner_ && dialog_->windowHandle()) dialog_->windowHandle()->setTransientParent(foreignOwner_.get());
+    dialog_->setWindowModality(Qt::WindowModal);
+    dialog_->move(area.left + (area.width() - layout_.clientWidth) / 2,
+                  area.top + (area.height() - layout_.clientHeight) / 2);
 }
 
 void X11DialogForm::show() { dialog_->show(); }

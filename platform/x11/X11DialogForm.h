@@ -14,6 +14,7 @@
 
 class QButtonGroup;
 class QWidget;
+class QWindow;
 
 namespace morravix::x11 {
 
@@ -36,6 +37,9 @@ public:
     // The widget made for a control of the table; nullptr for an unknown name.
     QWidget* control(std::string_view name) const;
 
+    // Makes the dialog transient for and modal to a window of another program, centred over
+    // `area`, its rectangle on the screen.
+    void makeModalTo(std::uint64_t window, const Rect& area);
     void show();
     // Shows the box modally until it closes.
     void exec();
@@ -65,6 +69,7 @@ private:
     DialogEvents* events_;
     Guard guard_;
     std::function<void()> onClose_;
+    std::unique_ptr<QWindow> foreignOwner_; // outlives the dialog it owns
     std::unique_ptr<LayoutDialog> dialog_;
     std::map<std::string, Control, std::less<>> controls_;
     bool closed_ = false;

@@ -103,17 +103,18 @@ NativeHandle X11System::lentWindow() {
     return 0;
 }
 
-Size X11System::screenSize() {
+// The root window spans every monitor, and its origin is the screen's.
+Rect X11System::screenRect() {
     if (connection_ == nullptr) return {};
     Display* display = connection_->display();
-    return {DisplayWidth(display, connection_->screen()), DisplayHeight(display, connection_->screen())};
+    return {0, 0, DisplayWidth(display, connection_->screen()), DisplayHeight(display, connection_->screen())};
 }
 
 Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWindow) {
     Display* display = connection_->display();
-    const Size screen = screenSize();
-    width = static_cast<unsigned>(screen.width);
-    height = static_cast<unsigned>(screen.height);
+    const Rect screen = screenRect();
+    width = static_cast<unsigned>(screen.width());
+    height = static_cast<unsigned>(screen.height());
     isWindow = true;
     const Window host = connection_->xscreensaverWindow();
     if (host == 0) return connection_->root();
@@ -135,8 +136,8 @@ Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWi
     if (screenshot == None ||
         XGetGeometry(display, screenshot, &geometryRoot, &x, &y, &width, &height, &border, &depth) == 0 ||
         depth != static_cast<unsigned>(DefaultDepth(display, connection_->screen())) || connection_->failedSinceLastCheck()) {
-        width = static_cast<unsigned>(screen.width);
-        height = static_cast<unsigned>(screen.height);
+        width = static_cast<unsigned>(screen.width());
+        height = static_cast<unsigned>(screen.height());
         return connection_->root();
     }
     isWindow = false;
@@ -150,14 +151,14 @@ Bitmap X11System::snapshotScreen() {
 }
 
 Bitmap X11System::grabScreen() {
-    const Size screen = screenSize();
-    Bitmap snapshot(screen.width, screen.height);
+    const Rect screen = screenRect();
+    Bitmap snapshot(screen.width(), screen.height());
     if (connection_ == nullptr || snapshot.empty()) return snapshot;
     unsigned width = 0, height = 0;
     bool isWindow = true;
     const Drawable source = snapshotSource(width, height, isWindow);
-    copyDrawable(source, std::min(width, static_cast<unsigned>(screen.width)),
-                 std::min(height, static_cast<unsigned>(screen.height)), isWindow, snapshot);
+    copyDrawable(source, std::min(width, static_cast<unsigned>(screen.width())),
+                 std::min(height, static_cast<unsigned>(screen.height())), isWindow, snapshot);
     return snapshot;
 }
 
@@ -191,8 +192,8 @@ Bitmap X11System::hostDesktopImage() {
     const ImagePreferences preferences = loadImagePreferences(
         home != nullptr && *home != '\0' ? std::optional<std::string>(std::string(home) + "/.xscreensaver") : std::nullopt,
         {"/etc/X11/app-defaults/XScreenSaver", "/usr/share/X11/app-defaults/XScreenSaver"});
-    const Size screen = screenSize();
-    Bitmap picture(screen.width, screen.height); // black
+    const Rect screen = screenRect();
+    Bitmap picture(screen.width(), screen.height()); // black
     if (!preferences.anyImageAllowed() || picture.empty()) return picture;
     // The loader cannot serve the root window: it would wait for it to be raised.
     const std::optional<std::string> loader = installedImageLoader(loaderPlaces_);
@@ -200,7 +201,7 @@ Bitmap X11System::hostDesktopImage() {
         return picture;
     }
     if (preferences.grabDesktopImages) return grabScreen();
-    return Bitmap(screen.width, screen.height);
+    return Bitmap(screen.width(), screen.height());
 }
 
 bool X11System::runImageLoader(const std::string& loader, Bitmap& picture) {

@@ -47,7 +47,7 @@ public:
     // --window-id ID, else XSCREENSAVER_WINDOW, else the root window for -root or --root
     // (xscreensaver's ways of lending a window).
     NativeHandle lentWindow() override;
-    Size screenSize() override;
+    Rect screenRect() override;
     Bitmap snapshotScreen() override;
     void setScreenSaverRunning(bool running) override;
     std::int32_t showCursor(bool show) override;

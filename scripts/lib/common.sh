@@ -12,11 +12,12 @@ MORRAVIX_BUILD_PACKAGES=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   python3 dpkg-dev
 )
-# Running and testing: Wine, a virtual X server with a window manager and input, fonts
-# for the Japanese texts and a Times-wide serif, screenshots, xscreensaver-settings for the
-# settings page's test, and the peer saver of the CPU benchmark.
+# Running and testing: Wine (wine32 for the 32-bit build, from Debian's i386 architecture), a
+# virtual X server (and Xephyr nested in it for several monitors) with a window manager and
+# input, fonts for the Japanese texts and a Times-wide serif, screenshots, xscreensaver-settings
+# for the settings page's test, and the peer saver of the CPU benchmark.
 MORRAVIX_RUN_PACKAGES=(
-  wine wine64 xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
+  wine wine64 wine32:i386 xvfb xserver-xephyr xauth openbox xdotool x11-utils x11-apps imagemagick
   fonts-ipafont-gothic fonts-liberation xscreensaver xscreensaver-data xscreensaver-data-extra locales
 )
 
@@ -24,7 +25,16 @@ morravix_as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# Installs whichever of the given packages are missing.
+# Adds a foreign architecture to dpkg unless it is there already.
+morravix_ensure_architecture() {
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  echo "Adding the $1 architecture"
+  morravix_as_root dpkg --add-architecture "$1"
+}
+
+# Installs whichever of the given packages are missing; a package named NAME:ARCH brings
+# its architecture in first. The list is refreshed before anything is installed, so an
+# architecture just added is known to apt.
 morravix_ensure_packages() {
   local missing=()
   local p
@@ -32,6 +42,9 @@ morravix_ensure_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  for p in "${missing[@]}"; do
+    case $p in *:*) morravix_ensure_architecture "${p##*:}" ;; esac
+  done
   echo "Installing: ${missing[*]}"
   morravix_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
   morravix_as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"

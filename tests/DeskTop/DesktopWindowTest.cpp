@@ -100,6 +100,42 @@ TEST_P(IdleFloor, ASpeedOfZeroOrBelowWaitsAMillisecondBetweenIdleCalls) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, IdleFloor, ::testing::Values("0", "-1", "-2147483648"));
 
+TEST_F(DesktopWindowTest, EveryMonitorIsCoveredEachWithItsOwnDesktop) {
+    // A second monitor left of and above the primary: the screen's coordinates start at
+    // (-120, -40), and the primary's top-left corner is (0, 0) inside them.
+    constexpr Rect kScreen{-120, -40, 200, 150};
+    // Every pixel of the desktop tells the screen coordinates it lies at.
+    const auto mark = [](std::int32_t x, std::int32_t y) {
+        return (static_cast<Pixel>(x + 2048) << 12) | static_cast<Pixel>(y + 2048);
+    };
+    Bitmap desktop(kScreen.width(), kScreen.height());
+    for (std::int32_t y = 0; y < desktop.height(); ++y) {
+        for (std::int32_t x = 0; x < desktop.width(); ++x) {
+            desktop.setPixel(x, y, mark(x + kScreen.left, y + kScreen.top));
+        }
+    }
+    program.system.setScreen(desktop, kScreen.left, kScreen.top);
+    program.writeSettings("[Morravix]\nDspMode=1\n"); // Type-B: the snapshot stays on the screen
+    create();
+    program.app.post(InputEvent::key());
+    program.app.run();
+
+    const headless::HeadlessSaverForm& shown = *program.app.saverForm();
+    EXPECT_EQ(shown.bounds(), kScreen);
+    // The client's pixel (x, y) lies at the screen's (x + left, y + top) and shows what was there.
+    const Bitmap& client = shown.client();
+    ASSERT_EQ(client.width(), kScreen.width());
+    ASSERT_EQ(client.height(), kScreen.height());
+    std::int32_t misplaced = 0;
+    for (std::int32_t y = 0; y < client.height(); ++y) {
+        for (std::int32_t x = 0; x < client.width(); ++x) {
+            misplaced += client.pixel(x, y) != mark(x + shown.bounds().left, y + shown.bounds().top);
+        }
+    }
+    EXPECT_EQ(misplaced, 0);
+    EXPECT_EQ(client.pixel(120, 40), mark(0, 0)); // the primary's corner
+}
+
 TEST_F(DesktopWindowTest, AFailedCreationStillShowsTheBackgroundAndClosesOnInput) {
     program.folder.write("bad.bmp", "this is not a bitmap file at all");
     program.folder.write("fig.mvs", "[PtnDef]\r\nbad.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n");

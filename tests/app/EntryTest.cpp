@@ -1,9 +1,11 @@
-// The program's modes as the first argument selects them, the single-instance refusal,
-// and the preview handle's conversion error.
+// The program's modes as the first argument selects them, the window the settings dialog
+// is modal to, the single-instance refusal, and the preview handle's conversion error.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "DeskTop/PasswordProvider.h"
 #include "MvSet/TMorravixPramSet.h"
@@ -62,16 +64,57 @@ TEST_P(ModeTest, FirstArgumentSelectsTheMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, ModeTest,
-    ::testing::Values(ModeRow{"", Ran::SaverFullScreen, true}, ModeRow{"/s", Ran::SaverFullScreen, true},
-                      ModeRow{"-s", Ran::SaverFullScreen, true}, ModeRow{"\"/s\"", Ran::SaverFullScreen, true},
-                      ModeRow{"/c", Ran::Settings, false}, ModeRow{"-c", Ran::Settings, false},
-                      ModeRow{"/p <host>", Ran::Preview, false}, ModeRow{"-p <host>", Ran::Preview, false},
-                      ModeRow{"/p <host> extra", Ran::Preview, false}, ModeRow{"/a", Ran::ChangePassword, false},
-                      // Not switches: the full-screen saver that closes without a password.
+    ::testing::Values(ModeRow{"/s", Ran::SaverFullScreen, true}, ModeRow{"-s", Ran::SaverFullScreen, true},
+                      ModeRow{"\"/s\"", Ran::SaverFullScreen, true}, ModeRow{"/c", Ran::Settings, false},
+                      ModeRow{"-c", Ran::Settings, false},
+                      // What Windows' own screen-saver dialog (Settings: "/c:N") and Explorer
+                      // (Configure: no argument) run; both must reach the settings, not the saver.
+                      ModeRow{"", Ran::Settings, false}, ModeRow{"/c:42", Ran::Settings, false},
+                      ModeRow{"-c:42", Ran::Settings, false}, ModeRow{"/c:", Ran::Settings, false},
+                      ModeRow{"/c:x", Ran::Settings, false}, ModeRow{"/p <host>", Ran::Preview, false},
+                      ModeRow{"-p <host>", Ran::Preview, false}, ModeRow{"/p <host> extra", Ran::Preview, false},
+                      ModeRow{"/a", Ran::ChangePassword, false},
+                      // Not switches: the full-screen saver that closes without a password. "/S"
+                      // is what Explorer's Test verb and a double click run.
                       ModeRow{"-a", Ran::SaverFullScreen, false}, ModeRow{"/S", Ran::SaverFullScreen, false},
-                      ModeRow{"/C", Ran::SaverFullScreen, false}, ModeRow{"/s:123", Ran::SaverFullScreen, false},
-                      ModeRow{"/c:42", Ran::SaverFullScreen, false}, ModeRow{"\"\"", Ran::SaverFullScreen, false},
-                      ModeRow{"/x", Ran::SaverFullScreen, false}));
+                      ModeRow{"/C", Ran::SaverFullScreen, false}, ModeRow{"/C:42", Ran::SaverFullScreen, false},
+                      ModeRow{"/c42", Ran::SaverFullScreen, false}, ModeRow{"/s:123", Ran::SaverFullScreen, false},
+                      ModeRow{"\"\"", Ran::SaverFullScreen, false}, ModeRow{"/x", Ran::SaverFullScreen, false}));
+
+struct OwnerRow {
+    std::string commandLine; // "<host>" stands for a window that exists, "<gone>" for a handle of none
+    bool ownedByHost;
+};
+
+class SettingsOwnerTest : public ::testing::TestWithParam<OwnerRow> {};
+
+TEST_P(SettingsOwnerTest, HostWindowAfterTheColonOwnsTheDialogWhenItExists) {
+    SaverProgram program;
+    const NativeHandle host = program.app.createHostWindow({100, 50, 500, 350});
+    const NativeHandle gone = program.app.newHandle(); // a handle no window has
+    std::string line = GetParam().commandLine;
+    for (const auto& [mark, handle] : {std::pair{std::string("<host>"), host}, std::pair{std::string("<gone>"), gone}}) {
+        const auto at = line.find(mark);
+        if (at != std::string::npos) line.replace(at, mark.size(), std::to_string(handle));
+    }
+    if (const auto at = line.find("<hex>"); at != std::string::npos) {
+        char hex[32];
+        std::snprintf(hex, sizeof(hex), "$%llX", static_cast<unsigned long long>(host));
+        line.replace(at, 5, hex);
+    }
+    EXPECT_EQ(program.run("morravix.scr " + line), 0);
+    ASSERT_EQ(whatRan(program), Ran::Settings);
+    EXPECT_EQ(program.app.dialogForm()->owner(), GetParam().ownedByHost ? host : 0);
+    EXPECT_TRUE(program.system.errorBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, SettingsOwnerTest,
+    ::testing::Values(OwnerRow{"/c:<host>", true}, OwnerRow{"-c:<host>", true}, OwnerRow{"/c:<hex>", true},
+                      OwnerRow{"\"/c:  <host>\"", true}, OwnerRow{"/c:<host> extra", true},
+                      // Not a window, or not a number by the integer rule: as plain "/c".
+                      OwnerRow{"/c:<gone>", false}, OwnerRow{"/c:0", false}, OwnerRow{"/c:<host>x", false},
+                      OwnerRow{"/c:+", false}, OwnerRow{"/c", false}, OwnerRow{"", false}));
 
 TEST(ChangePassword, CallsTheProviderWithTheApplicationWindowAndCreatesNoWindow) {
     SaverProgram program;
@@ -139,7 +182,8 @@ TEST_P(SingleInstanceTest, ARunningFullScreenSaverEndsEveryModeAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMode, SingleInstanceTest,
-                         ::testing::Values("", "/s", "-s", "/c", "-c", "/p <host>", "-p <host>", "/a", "/x"));
+                         ::testing::Values("", "/s", "-s", "/c", "-c", "/c:<host>", "/p <host>", "-p <host>", "/a",
+                                           "/x"));
 
 struct BadHandleRow {
     std::string commandLine;

@@ -75,10 +75,11 @@ TEST_F(PreviewTest, TheHostsCloseMessageIsGrantedWithoutAskingForAPassword) {
 namespace morravix::testing {
 namespace {
 
-// A window lent by a host (xscreensaver's) is run like a preview, whatever the switch, and
-// its saver window is disabled: the host hears every move, click and key.
+// A window lent by a host (xscreensaver's) is run like a preview, whatever the saver's switch
+// (no switch at all opens the settings, as everywhere), and its saver window is disabled:
+// the host hears every move, click and key.
 TEST(LentWindow, IsADisabledChildWithoutStopsWhateverTheSaverSwitch) {
-    for (const std::string switches : {"", "/s", "-root"}) {
+    for (const std::string switches : {"/s", "-root", "--root"}) {
         SCOPED_TRACE("switches: " + switches);
         SaverProgram program;
         const NativeHandle lent = program.app.createHostWindow({0, 0, 320, 200});

@@ -151,7 +151,7 @@ TEST(HeadlessSystem, SnapshotIsTheScreenWithoutTransparencyMarks) {
 
     const Bitmap snapshot = system.snapshotScreen();
 
-    EXPECT_EQ(system.screenSize(), (Size{4, 3}));
+    EXPECT_EQ(system.screenRect(), (Rect{0, 0, 4, 3}));
     EXPECT_EQ(snapshot.pixel(1, 1), 0x123456u);
     EXPECT_EQ(snapshot.pixel(2, 2), screen.pixel(2, 2));
     EXPECT_EQ(system.snapshotCount(), 1);

@@ -72,9 +72,10 @@ int wmain(int argc, wchar_t** argv) {
     RegisterClassExW(&windowClass);
 
     HWND window = fullScreen
-                      ? CreateWindowExW(0, L"MorravixTestHost", L"Test host", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
-                                        GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), nullptr,
-                                        nullptr, instance, nullptr)
+                      ? CreateWindowExW(0, L"MorravixTestHost", L"Test host", WS_POPUP | WS_CLIPCHILDREN,
+                                        GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                                        GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN),
+                                        nullptr, nullptr, instance, nullptr)
                       : CreateWindowExW(0, L"MorravixTestHost", L"Test host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
                                         40, 40, 360, 280, nullptr, nullptr, instance, nullptr);
     if (!window) return 1;

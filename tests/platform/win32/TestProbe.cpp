@@ -1,5 +1,8 @@
 // Looks at the system from outside the saver, for run-case:
 //   probe saver-running            prints 1 or 0 (SPI_GETSCREENSAVERRUNNING)
+//   probe virtual-screen           prints left top right bottom of every monitor together
+//   probe resources <file>         prints what Windows shows of a program, one line each:
+//                                  name (string 1), product, version, description, icons
 //   probe controls <class>         prints each visible top-level window of that class and
 //                                  its child controls, one per line:
 //                                  class <TAB> text <TAB> state <TAB> left top right bottom
@@ -8,9 +11,11 @@
 //                                  takes input and its client area on the screen)
 // Texts are UTF-8. Exit code 1 when the window is not there.
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -79,6 +84,32 @@ BOOL CALLBACK printChild(HWND child, LPARAM) {
     return TRUE;
 }
 
+std::wstring versionValue(const std::vector<BYTE>& info, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + name;
+    if (!VerQueryValueW(info.data(), path.c_str(), &value, &length) || length == 0) return {};
+    return std::wstring(static_cast<const wchar_t*>(value), length - 1);
+}
+
+int printResources(const wchar_t* file) {
+    HMODULE module = LoadLibraryExW(file, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 1;
+    wchar_t name[256] = {};
+    const int length = LoadStringW(module, 1, name, 256);
+    print("name\t" + utf8(std::wstring(name, static_cast<std::size_t>(length))) + "\n");
+    std::vector<BYTE> info(GetFileVersionInfoSizeW(file, nullptr));
+    if (!info.empty() && GetFileVersionInfoW(file, 0, static_cast<DWORD>(info.size()), info.data())) {
+        print("product\t" + utf8(versionValue(info, L"ProductName")) + "\n");
+        print("version\t" + utf8(versionValue(info, L"FileVersion")) + "\n");
+        print("description\t" + utf8(versionValue(info, L"FileDescription")) + "\n");
+    }
+    FreeLibrary(module);
+    const auto icons = reinterpret_cast<UINT_PTR>(ExtractIconW(GetModuleHandleW(nullptr), file, UINT(-1)));
+    print("icons\t" + std::to_string(icons) + "\n");
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -89,11 +120,18 @@ int wmain(int argc, wchar_t** argv) {
         print(running ? "1\n" : "0\n");
         return 0;
     }
+    if (command == L"virtual-screen") {
+        const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+        print(rectText({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                        top + GetSystemMetrics(SM_CYVIRTUALSCREEN)}) + "\n");
+        return 0;
+    }
+    if (command == L"resources" && argc > 2) return printResources(argv[2]);
     if (command == L"controls" && argc > 2) {
         std::pair<std::wstring, int> search{argv[2], 0};
         EnumWindows(&printTopLevel, reinterpret_cast<LPARAM>(&search));
         return search.second > 0 ? 0 : 1;
     }
-    print("usage: probe saver-running | probe controls <class>\n");
+    print("usage: probe saver-running | probe virtual-screen | probe resources <file> | probe controls <class>\n");
     return 2;
 }

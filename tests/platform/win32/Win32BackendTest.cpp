@@ -158,13 +158,15 @@ TEST(Win32System, ProviderEntryPointsAreCalledOrReportedMissing) {
     EXPECT_EQ(system.loadLibrary(system.systemDirectory() + "\\no-such-library.dll"), nullptr);
 }
 
-TEST(Win32System, SnapshotHasTheScreenSizeAndNoTopByte) {
+TEST(Win32System, SnapshotHasTheVirtualScreenSizeAndNoTopByte) {
     Win32System system;
-    const Size size = system.screenSize();
-    EXPECT_EQ(size, (Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+    const Rect screen = system.screenRect();
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    EXPECT_EQ(screen, (Rect{left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                            top + GetSystemMetrics(SM_CYVIRTUALSCREEN)}));
     const Bitmap snapshot = system.snapshotScreen();
-    ASSERT_EQ(snapshot.width(), size.width);
-    ASSERT_EQ(snapshot.height(), size.height);
+    ASSERT_EQ(snapshot.width(), screen.width());
+    ASSERT_EQ(snapshot.height(), screen.height());
     for (const Pixel pixel : snapshot.pixels()) ASSERT_EQ(pixel & 0xFF000000u, 0u);
 }
 
@@ -286,7 +288,7 @@ TEST(Win32SaverForm, IsCreatedHiddenAtTheDesignSizeThenShownFullScreenAndTopMost
         },
         [&] { SendMessageW(window, WM_KEYDOWN, 'A', 0); },
     });
-    EXPECT_EQ(shownSize, (Size{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}));
+    EXPECT_EQ(shownSize, (Size{GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN)}));
     EXPECT_TRUE(visible);
     EXPECT_EQ(drawn, Pixel{0x123456});
     EXPECT_GE(run.events.paints, 1);
@@ -470,7 +472,7 @@ TEST(Win32DialogForm, ControlsHoldTheirValuesToTheirRanges) {
     Win32Application application(system);
     const DialogLayout layout = testLayout();
     NotedDialog events;
-    DialogForm& form = application.createDialogForm(layout, events);
+    DialogForm& form = application.createDialogForm(layout, events, 0);
     events.form = &form;
 
     EXPECT_EQ(form.scrollPosition("SpeedSB"), 50);
@@ -537,7 +539,7 @@ TEST(Win32DialogForm, ScrollRequestsStepByOneAndEnterPressesTheDefaultButton) {
     Win32Application application(system);
     const DialogLayout layout = testLayout();
     NotedDialog events;
-    DialogForm& form = application.createDialogForm(layout, events);
+    DialogForm& form = application.createDialogForm(layout, events, 0);
     events.form = &form;
     HWND dialog = dialogWindow();
     ASSERT_NE(dialog, nullptr);
@@ -597,7 +599,7 @@ TEST(Win32DialogForm, TheLayoutFontWhereInstalledElseTheSystemDialogFont) {
         DialogLayout layout = testLayout();
         layout.font.family = c.family;
         NotedDialog events;
-        application.createDialogForm(layout, events);
+        application.createDialogForm(layout, events, 0);
         HWND check = controlWithText(dialogWindow(), L"\u30AD\u30FC\u64CD\u4F5C");
         ASSERT_NE(check, nullptr);
         LOGFONTW font{};
@@ -680,7 +682,7 @@ TEST(Win32DialogForm, AboutBoxTextFitsItsLabels) {
     NotingSystem system;
     Win32Application application(system);
     NotedDialog events;
-    application.createDialogForm(TAboutBox::Layout(), events);
+    application.createDialogForm(TAboutBox::Layout(), events, 0);
     HWND box = dialogWindow();
     ASSERT_NE(box, nullptr);
     int labels = 0;

@@ -78,7 +78,7 @@ protected:
     // The dialog as the program makes it for "/c": created, loaded, shown.
     X11DialogForm& openDialog() {
         pramSet_ = std::make_unique<TMorravixPramSet>(*application_, settingsFile_);
-        application_->createDialogForm(MorravixPramSetLayout(), *pramSet_);
+        application_->createDialogForm(MorravixPramSetLayout(), *pramSet_, 0);
         X11DialogForm& form = *application_->dialogForm();
         form.show();
         return form;

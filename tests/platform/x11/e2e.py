@@ -280,6 +280,46 @@ def start_host(session, left, top, width, height):
     return host, int(host_id)
 
 
+def settings_dialog(session, process, timeout=10):
+    """The settings dialog's window (Qt's class is the program's name) once it is mapped."""
+    deadline = time.monotonic() + timeout
+    while True:
+        windows = session.helper("windows", "morravix").split()
+        if windows:
+            return int(windows[0])
+        check(process.poll() is None, "the program ended (%s) without a dialog" % process.returncode)
+        check(time.monotonic() < deadline, "the settings dialog never showed")
+        time.sleep(0.05)
+
+
+def case_host_settings(session):
+    """"/c:N" opens the settings transient for window N and centred over it; no argument
+    opens them as "/c" does. Neither starts the saver."""
+    session.write_settings()
+    left, top, width, height = 40, 30, 560, 420
+    host, host_id = start_host(session, left, top, width, height)
+    dialog = session.start("/c:%d" % host_id)
+    window = settings_dialog(session, dialog)
+    check(not session.saver_windows(), "/c:N started the saver")
+    transient = session.run("xprop", "-id", str(window), "WM_TRANSIENT_FOR")
+    check(transient.strip().endswith(hex(host_id)), "the dialog is not transient for the host: " + transient.strip())
+    info = session.run("xwininfo", "-id", str(window))
+    field = lambda name: int(info.split(name + ":")[1].split()[0])
+    centre = (field("Absolute upper-left X") + field("Width") // 2, field("Absolute upper-left Y") + field("Height") // 2)
+    check(abs(centre[0] - (left + width // 2)) <= 2 and abs(centre[1] - (top + height // 2)) <= 2,
+          "the dialog's centre %s is not the host's" % (centre,))
+    session.screenshot("over-host")
+    dialog.terminate()
+    ends_with(dialog, 0)
+
+    plain = session.start()
+    settings_dialog(session, plain)
+    check(not session.saver_windows(), "no argument started the saver")
+    plain.terminate()
+    ends_with(plain, 0)
+    host.stdin.close()
+
+
 def draws_only_inside(before, shot, left, top, width, height):
     inside_changed = outside_changed = 0
     for y in range(SCREEN[1]):
