@@ -1,13 +1,5 @@
 // The loop never spins: it polls the X connection and the signal pipe with the idle
 // handler's timeout, or lets Qt wait while a dialog is the main window.
-// Qt's headers first: Xlib's macros would break them.
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QFileDialog>
-#include <QSocketNotifier>
-#include <QTimer>
-
-#include "platform/x11/QtDialogForm.h"
 #include "platform/x11/X11Application.h"
 
 #include <poll.h>
@@ -17,7 +9,7 @@
 namespace morravix::x11 {
 
 X11Application::X11Application(X11System& system, X11Display* connection, QtUi& qt)
-    : Application(system), x11System_(system), connection_(connection), qt_(qt) {
+    : Application(system), x11System_(system), connection_(connection), dialogs_(*this, qt) {
     SignalPipe::install();
     x11System_.setListener(this);
     if (connection_ != nullptr) {
@@ -28,8 +20,6 @@ X11Application::X11Application(X11System& system, X11Display* connection, QtUi& 
 
 X11Application::~X11Application() {
     destroyForms();
-    dialog_.reset();
-    signalNotifier_.reset();
     x11System_.setListener(nullptr);
     if (connection_ != nullptr && applicationWindow_ != 0) {
         XDestroyWindow(connection_->display(), applicationWindow_);
@@ -74,61 +64,28 @@ SaverForm& X11Application::createSaverForm(SaverFormEvents& events) {
     return *saver_;
 }
 
-void X11Application::startQt() {
-    qt_.start();
-    if (signalNotifier_ || SignalPipe::readFd() < 0) return;
-    // While Qt waits (a dialog, a modal box) the pipe must wake it, and a signal ends the
-    // box it waits in, so the program gets back to its loop and ends there.
-    signalNotifier_ = std::make_unique<QSocketNotifier>(SignalPipe::readFd(), QSocketNotifier::Read);
-    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
-        if (!SignalPipe::takeSignal()) return;
-        terminate();
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
-    });
-}
-
 DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
-    startQt();
-    dialog_ = std::make_unique<QtDialogForm>(
-        layout, &events, nullptr, [this](const std::function<void()>& handler) { guard(handler); },
-        [this] { terminate(); });
-    guard([&] { events.FormCreate(*dialog_); });
-    return *dialog_;
+    return dialogs_.createDialogForm(layout, events);
 }
-
-QWidget* X11Application::currentOwner() { return dialog_ ? &dialog_->widget() : nullptr; }
 
 void X11Application::runModalBox(const DialogLayout& layout) {
-    startQt();
     modalStarts();
-    QtDialogForm box(layout, nullptr, currentOwner(), [this](const std::function<void()>& handler) { guard(handler); },
-                     {});
-    box.exec();
+    dialogs_.runModalBox(layout);
     modalEnds();
 }
 
 std::optional<std::string> X11Application::runOpenFileDialog(const FileDialogRequest& request) {
-    startQt();
     modalStarts();
-    QFileDialog dialog(currentOwner());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(QString::fromStdString(request.filterDescription + " (" + request.filterPattern + ")"));
-    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
-    std::optional<std::string> chosen;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        chosen = dialog.selectedFiles().front().toStdString();
-    }
+    std::optional<std::string> chosen = dialogs_.runOpenFileDialog(request);
     modalEnds();
     return chosen;
 }
 
-bool X11Application::hasMainForm() const { return saver_ != nullptr || dialog_ != nullptr; }
+bool X11Application::hasMainForm() const { return saver_ != nullptr || dialogs_.hasDialog(); }
 
 void X11Application::showMainForm() {
     if (saver_) saver_->show();
-    if (dialog_) dialog_->show();
+    dialogs_.showDialog();
 }
 
 bool X11Application::processOneMessage() {
@@ -157,27 +114,11 @@ bool X11Application::processOneMessage() {
             return true;
         }
     }
-    if (qt_.started()) {
-        QCoreApplication::sendPostedEvents();
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-            return dispatcher->processEvents(QEventLoop::AllEvents);
-        }
-    }
-    return false;
+    return dialogs_.processEvents();
 }
 
 void X11Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
-    if (dialog_ && qt_.started()) {
-        QTimer wake;
-        if (timeoutMs) {
-            wake.setSingleShot(true);
-            wake.start(static_cast<int>(*timeoutMs));
-        }
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-            dispatcher->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-        }
-        return;
-    }
+    if (dialogs_.waitForEvents(timeoutMs)) return;
     pollfd waits[2]{};
     nfds_t count = 0;
     if (connection_ != nullptr) {
@@ -194,7 +135,7 @@ void X11Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
 void X11Application::destroyForms() {
     // The forms themselves live as long as we do: the program's classes may still hold them.
     if (saver_) saver_->destroy();
-    if (dialog_) dialog_->widget().hide();
+    dialogs_.hideDialog();
 }
 
 void X11Application::cursorCountChanged(std::int32_t count) {
@@ -202,7 +143,7 @@ void X11Application::cursorCountChanged(std::int32_t count) {
 }
 
 void X11Application::modalStarts() {
-    startQt();
+    dialogs_.start();
     if (saver_) saver_->releaseInput();
 }
 

@@ -3,19 +3,23 @@
 
 MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Build: compilers, CMake, test and benchmark libraries, image decoding, X11 and Qt.
+# Build: compilers, CMake, test and benchmark libraries, image decoding, X11, Wayland (the
+# wlr protocol files come only with the Rust crate's sources) and Qt.
 MORRAVIX_BUILD_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
+  libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   python3
 )
-# Running and testing: Wine, a virtual X server with a window manager and input, fonts
+# Running and testing: Wine, a virtual X server with a window manager and input, a headless
+# Wayland compositor with its screenshot, key, idle tools and Qt's Wayland platform, fonts
 # for the Japanese texts and a Times-wide serif, screenshots, and the peer saver of the CPU
 # benchmark.
 MORRAVIX_RUN_PACKAGES=(
   wine wine64 xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
+  sway grim wtype swayidle qt6-wayland
   fonts-ipafont-gothic fonts-liberation xscreensaver-data xscreensaver-data-extra
 )
 

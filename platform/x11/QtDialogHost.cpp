@@ -1,0 +1,95 @@
+// Qt's headers only: this file meets neither Xlib nor Wayland.
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFileDialog>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include "platform/x11/QtDialogForm.h"
+#include "platform/x11/QtDialogHost.h"
+#include "platform/x11/SignalPipe.h"
+
+namespace morravix::x11 {
+
+QtDialogHost::QtDialogHost(Application& application, QtUi& qt) : application_(application), qt_(qt) {}
+
+QtDialogHost::~QtDialogHost() {
+    dialog_.reset();
+    signalNotifier_.reset();
+}
+
+void QtDialogHost::start() {
+    qt_.start();
+    if (signalNotifier_ || SignalPipe::readFd() < 0) return;
+    // While Qt waits (a dialog, a modal box) the pipe must wake it, and a signal ends the
+    // box it waits in, so the program gets back to its loop and ends there.
+    signalNotifier_ = std::make_unique<QSocketNotifier>(SignalPipe::readFd(), QSocketNotifier::Read);
+    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
+        if (!SignalPipe::takeSignal()) return;
+        application_.terminate();
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
+    });
+}
+
+DialogForm& QtDialogHost::createDialogForm(const DialogLayout& layout, DialogEvents& events) {
+    start();
+    dialog_ = std::make_unique<QtDialogForm>(
+        layout, &events, nullptr, [this](const std::function<void()>& handler) { application_.guard(handler); },
+        [this] { application_.terminate(); });
+    application_.guard([&] { events.FormCreate(*dialog_); });
+    return *dialog_;
+}
+
+QWidget* QtDialogHost::currentOwner() { return dialog_ ? &dialog_->widget() : nullptr; }
+
+void QtDialogHost::runModalBox(const DialogLayout& layout) {
+    start();
+    QtDialogForm box(layout, nullptr, currentOwner(),
+                     [this](const std::function<void()>& handler) { application_.guard(handler); }, {});
+    box.exec();
+}
+
+std::optional<std::string> QtDialogHost::runOpenFileDialog(const FileDialogRequest& request) {
+    start();
+    QFileDialog dialog(currentOwner());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QString::fromStdString(request.filterDescription + " (" + request.filterPattern + ")"));
+    if (!request.fileName.empty()) dialog.selectFile(QString::fromStdString(request.fileName));
+    std::optional<std::string> chosen;
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        chosen = dialog.selectedFiles().front().toStdString();
+    }
+    return chosen;
+}
+
+void QtDialogHost::showDialog() {
+    if (dialog_) dialog_->show();
+}
+
+void QtDialogHost::hideDialog() {
+    if (dialog_) dialog_->widget().hide();
+}
+
+bool QtDialogHost::processEvents() {
+    if (!qt_.started()) return false;
+    QCoreApplication::sendPostedEvents();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    return dispatcher != nullptr && dispatcher->processEvents(QEventLoop::AllEvents);
+}
+
+bool QtDialogHost::waitForEvents(std::optional<std::uint32_t> timeoutMs) {
+    if (!dialog_ || !qt_.started()) return false;
+    QTimer wake;
+    if (timeoutMs) {
+        wake.setSingleShot(true);
+        wake.start(static_cast<int>(*timeoutMs));
+    }
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+        dispatcher->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    }
+    return true;
+}
+
+} // namespace morravix::x11
