@@ -15,8 +15,10 @@ import argparse
 import fcntl
 import glob
 import json
+import math
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -222,6 +224,8 @@ def saver_over_desktop(session, label, **settings):
     time.sleep(2.5)  # all five figures are out by now
     shot_width, shot_height, shot = session.screenshot(label)
     check((shot_width, shot_height) == (width, height), "the layout changed size")
+    time.sleep(0.3)
+    check(session.screenshot(label + "-later")[2] != shot, "the figures stand still")
     session.key()
     ends_with(saver, 0)
     _, _, after = session.screenshot("after")
@@ -229,40 +233,63 @@ def saver_over_desktop(session, label, **settings):
     return compare(covered(desktop, width, height), covered(shot, width, height))
 
 
+def frame_size(script):
+    """Width and height of the script's first frame (a BMP's info header)."""
+    with open(script, "rb") as source:
+        lines = [line.strip() for line in source.read().decode("latin-1").splitlines()]
+    first = lines[lines.index("[PtnDef]") + 1]
+    with open(os.path.join(os.path.dirname(script), first), "rb") as frame:
+        header = frame.read(26)
+    return struct.unpack("<ii", header[18:26])
+
+
+def figure_square(options, mode):
+    """The side of the square one figure draws: its frame (Type-B) or its spot (Type-A)."""
+    width, height = frame_size(sample_script(options.samples))
+    if mode:
+        return width * height
+    side = round(math.hypot(width, height)) + 4
+    return side * side
+
+
 def black_pixels(shot):
     return sum(1 for i in range(0, len(shot), 3) if shot[i:i + 3] == b"\0\0\0")
 
 
-def check_type_a(black, same, other, figures=5):
+# Five figures: what they draw is at most five of their squares; more would be trails of
+# squares some buffer missed.
+def check_type_a(session, black, same, other, figures=5):
     total = black + same + other
     check(same > 2000, "no desktop pixels in discs (%d)" % same)
     check(black > total * 0.8, "the screen is not black outside the discs (%d of %d)" % (black, total))
-    check(same + other < figures * 100 * 100, "more than %d discs' worth drawn (%d)" % (figures, same + other))
+    drawn = figures * figure_square(session.options, 0)
+    check(same + other <= drawn, "more than %d discs' worth drawn (%d > %d)" % (figures, same + other, drawn))
     check(other < same, "the discs do not show the desktop (%d other, %d desktop)" % (other, same))
 
 
-def check_type_b(black, same, other, figures=5):
+def check_type_b(session, black, same, other, figures=5):
     total = black + same + other
     check(same > total * 0.9, "the desktop is not shown (%d of %d)" % (same, total))
     check(other > 200, "no frames over the desktop (%d)" % other)
-    check(black + other < figures * 100 * 100, "more than %d figures' worth drawn (%d)" % (figures, black + other))
+    drawn = figures * figure_square(session.options, 1)
+    check(black + other <= drawn, "more than %d figures' worth drawn (%d > %d)" % (figures, black + other, drawn))
 
 
 # The cases.
 
 def case_snapshot_and_type_b(session):
     """Type-B shows the snapshot: the painted desktop, pixel for pixel, but for the figures."""
-    check_type_b(*saver_over_desktop(session, "type-b", DspMode=1))
+    check_type_b(session, *saver_over_desktop(session, "type-b", DspMode=1))
 
 
 def case_type_a(session):
-    check_type_a(*saver_over_desktop(session, "type-a", DspMode=0))
+    check_type_a(session, *saver_over_desktop(session, "type-a", DspMode=0))
 
 
 def case_two_outputs(session):
     """Both outputs covered, the snapshot composed in their layout."""
     second = session.add_second_output()
-    check_type_b(*saver_over_desktop(session, "two-type-b", DspMode=1))
+    check_type_b(session, *saver_over_desktop(session, "two-type-b", DspMode=1))
 
     session.write_settings(DspMode=0)
     _, _, desktop = session.screenshot("two-desktop")
