@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
@@ -42,31 +43,6 @@ int onResponse(sd_bus_message* message, void* data, sd_bus_error*) {
         sd_bus_message_exit_container(message);
     }
     return 0;
-}
-
-// "file:///a%20b" as "/a b"; empty for anything that is not a local file.
-std::string pathOfUri(const std::string& uri) {
-    const std::string scheme = "file://";
-    if (uri.rfind(scheme, 0) != 0) return {};
-    std::string path;
-    const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    for (std::size_t i = scheme.size(); i < uri.size(); ++i) {
-        const int high = uri[i] == '%' && i + 2 < uri.size() ? hex(uri[i + 1]) : -1;
-        const int low = high >= 0 ? hex(uri[i + 2]) : -1;
-        if (low >= 0) {
-            path += static_cast<char>(high * 16 + low);
-            i += 2;
-        } else {
-            path += uri[i];
-        }
-    }
-    // The path names the local file from its first slash (file://host/path is another host).
-    return path.rfind('/', 0) == 0 ? path : std::string();
 }
 
 class Bus {
@@ -117,7 +93,7 @@ public:
                 return std::nullopt;
             }
         }
-        const std::string path = pathOfUri(answer.uri);
+        const std::string path = localPathOfFileUri(answer.uri);
         if (answer.response != 0 || path.empty()) return std::nullopt;
         try {
             Bitmap picture = loadImageFile(path);
@@ -138,6 +114,35 @@ private:
 };
 
 } // namespace
+
+std::string localPathOfFileUri(const std::string& uri) {
+    const std::string scheme = "file://", localhost = "localhost";
+    if (uri.rfind(scheme, 0) != 0) return {};
+    std::string_view rest(uri);
+    rest.remove_prefix(scheme.size());
+    if (rest.rfind(localhost, 0) == 0) rest.remove_prefix(localhost.size());
+    // Anything before the first slash names another host.
+    if (rest.empty() || rest.front() != '/') return {};
+    const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string path;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const int high = rest[i] == '%' && i + 2 < rest.size() ? hex(rest[i + 1]) : -1;
+        const int low = high >= 0 ? hex(rest[i + 2]) : -1;
+        if (low >= 0) {
+            path += static_cast<char>(high * 16 + low);
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    // A NUL would end the path early, naming another file.
+    return path.find('\0') == std::string::npos ? path : std::string();
+}
 
 std::optional<Bitmap> portalScreenshot() {
     Bus bus;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "runtime/Bitmap.h"
 
@@ -12,5 +13,9 @@ namespace morravix::wayland {
 // The screen as the portal saw it; nothing when there is no portal, it refuses, or it takes
 // longer than a few seconds.
 std::optional<Bitmap> portalScreenshot();
+
+// The local path a "file://" URI names, its %XX escapes decoded; empty for any other URI
+// (another scheme, another host).
+std::string localPathOfFileUri(const std::string& uri);
 
 } // namespace morravix::wayland

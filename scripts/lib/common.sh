@@ -14,12 +14,12 @@ MORRAVIX_BUILD_PACKAGES=(
   python3
 )
 # Running and testing: Wine, a virtual X server with a window manager and input, a headless
-# Wayland compositor with its screenshot, key, idle tools and Qt's Wayland platform, fonts
-# for the Japanese texts and a Times-wide serif, screenshots, and the peer saver of the CPU
-# benchmark.
+# Wayland compositor with its screenshot, key and idle tools, Qt's Wayland platform, a
+# private D-Bus for the portal's stand-in, fonts for the Japanese texts and a Times-wide
+# serif, screenshots, and the peer saver of the CPU benchmark.
 MORRAVIX_RUN_PACKAGES=(
   wine wine64 xvfb xauth openbox xdotool x11-utils x11-apps imagemagick
-  sway grim wtype swayidle qt6-wayland
+  sway grim wtype swayidle qt6-wayland dbus-daemon
   fonts-ipafont-gothic fonts-liberation xscreensaver-data xscreensaver-data-extra
 )
 

@@ -429,6 +429,45 @@ def case_preview(session):
     check(session.screenshot("after-preview")[2] == desktop, "the preview drew on the screen")
 
 
+def wait_for_box(session, process, timeout=15):
+    """Until a window of the program (Qt's error box) is in sway's tree."""
+    deadline = time.monotonic() + timeout
+    while "morravix" not in session.run("swaymsg", "-t", "get_tree", "-r").lower():
+        if process.poll() is not None:
+            raise Failure("the program ended instead of showing the error: %s"
+                          % process.stderr.read().decode(errors="replace"))
+        check(time.monotonic() < deadline, "no error box showed")
+        time.sleep(0.1)
+    time.sleep(0.3)
+
+
+def case_error_box_then_saver(session):
+    """A frame that is no bitmap: the error box first (Qt on Wayland), then the saver."""
+    script = os.path.join(session.folder, "bad.mvs")
+    with open(script, "wb") as out:
+        out.write(b"[PtnDef]\r\nbroken.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
+    with open(os.path.join(session.folder, "broken.bmp"), "wb") as out:
+        out.write(b"BM not a bitmap")
+    session.write_settings(Script=script)
+    _, _, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    wait_for_box(session, saver)
+    check(black_pixels(session.screenshot("box")[2]) < 1000, "the saver covered the screen before the box was answered")
+    session.key("Return")
+    session.wait_for_saver(saver, desktop)
+    session.key()
+    ends_with(saver, 0)
+
+
+def case_preview_bad_handle(session):
+    """/p with no number: the conversion error in its box, then exit code 1."""
+    session.write_settings()
+    preview = session.start("/p", "abc")
+    wait_for_box(session, preview)
+    session.key("Return")
+    ends_with(preview, 1)
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
 
 
