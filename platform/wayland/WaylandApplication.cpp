@@ -15,7 +15,8 @@ namespace morravix::wayland {
 using x11::SignalPipe;
 
 WaylandApplication::WaylandApplication(WaylandSystem& system, WaylandDisplay& display, x11::QtUi& qt)
-    : Application(system), waylandSystem_(system), display_(display), dialogs_(*this, qt) {
+    : Application(system), waylandSystem_(system), display_(display),
+      dialogs_(*this, qt, [this] { modalStarts(); }, [this] { modalEnds(); }) {
     SignalPipe::install();
     waylandSystem_.setListener(this);
 }
@@ -35,17 +36,10 @@ DialogForm& WaylandApplication::createDialogForm(const DialogLayout& layout, Dia
     return dialogs_.createDialogForm(layout, events);
 }
 
-void WaylandApplication::runModalBox(const DialogLayout& layout) {
-    modalStarts();
-    dialogs_.runModalBox(layout);
-    modalEnds();
-}
+void WaylandApplication::runModalBox(const DialogLayout& layout) { dialogs_.runModalBox(layout); }
 
 std::optional<std::string> WaylandApplication::runOpenFileDialog(const FileDialogRequest& request) {
-    modalStarts();
-    std::optional<std::string> chosen = dialogs_.runOpenFileDialog(request);
-    modalEnds();
-    return chosen;
+    return dialogs_.runOpenFileDialog(request);
 }
 
 bool WaylandApplication::hasMainForm() const { return saver_ != nullptr || dialogs_.hasDialog(); }

@@ -11,7 +11,9 @@
 
 namespace morravix::x11 {
 
-QtDialogHost::QtDialogHost(Application& application, QtUi& qt) : application_(application), qt_(qt) {}
+QtDialogHost::QtDialogHost(Application& application, QtUi& qt, std::function<void()> boxStarts,
+                           std::function<void()> boxEnds)
+    : application_(application), qt_(qt), boxStarts_(std::move(boxStarts)), boxEnds_(std::move(boxEnds)) {}
 
 QtDialogHost::~QtDialogHost() {
     dialog_.reset();
@@ -44,13 +46,16 @@ QWidget* QtDialogHost::currentOwner() { return dialog_ ? &dialog_->widget() : nu
 
 void QtDialogHost::runModalBox(const DialogLayout& layout) {
     start();
+    boxStarts_();
     QtDialogForm box(layout, nullptr, currentOwner(),
                      [this](const std::function<void()>& handler) { application_.guard(handler); }, {});
     box.exec();
+    boxEnds_();
 }
 
 std::optional<std::string> QtDialogHost::runOpenFileDialog(const FileDialogRequest& request) {
     start();
+    boxStarts_();
     QFileDialog dialog(currentOwner());
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -61,6 +66,7 @@ std::optional<std::string> QtDialogHost::runOpenFileDialog(const FileDialogReque
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
         chosen = dialog.selectedFiles().front().toStdString();
     }
+    boxEnds_();
     return chosen;
 }
 

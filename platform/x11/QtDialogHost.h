@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,7 +21,9 @@ class QtDialogForm;
 
 class QtDialogHost {
 public:
-    QtDialogHost(Application& application, QtUi& qt);
+    // boxStarts and boxEnds run around every modal box: the box takes the user's input
+    // from the backend's saver window and gives it back.
+    QtDialogHost(Application& application, QtUi& qt, std::function<void()> boxStarts, std::function<void()> boxEnds);
     ~QtDialogHost();
     QtDialogHost(const QtDialogHost&) = delete;
     QtDialogHost& operator=(const QtDialogHost&) = delete;
@@ -30,7 +33,6 @@ public:
     bool started() const { return qt_.started(); }
 
     DialogForm& createDialogForm(const DialogLayout& layout, DialogEvents& events);
-    // The caller tells its saver window before and after: the box takes the user's input.
     void runModalBox(const DialogLayout& layout);
     std::optional<std::string> runOpenFileDialog(const FileDialogRequest& request);
 
@@ -51,6 +53,7 @@ private:
 
     Application& application_;
     QtUi& qt_;
+    std::function<void()> boxStarts_, boxEnds_;
     std::unique_ptr<QtDialogForm> dialog_;
     std::unique_ptr<QSocketNotifier> signalNotifier_;
 };

@@ -9,7 +9,8 @@
 namespace morravix::x11 {
 
 X11Application::X11Application(X11System& system, X11Display* connection, QtUi& qt)
-    : Application(system), x11System_(system), connection_(connection), dialogs_(*this, qt) {
+    : Application(system), x11System_(system), connection_(connection),
+      dialogs_(*this, qt, [this] { modalStarts(); }, [this] { modalEnds(); }) {
     SignalPipe::install();
     x11System_.setListener(this);
     if (connection_ != nullptr) {
@@ -68,17 +69,10 @@ DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogE
     return dialogs_.createDialogForm(layout, events);
 }
 
-void X11Application::runModalBox(const DialogLayout& layout) {
-    modalStarts();
-    dialogs_.runModalBox(layout);
-    modalEnds();
-}
+void X11Application::runModalBox(const DialogLayout& layout) { dialogs_.runModalBox(layout); }
 
 std::optional<std::string> X11Application::runOpenFileDialog(const FileDialogRequest& request) {
-    modalStarts();
-    std::optional<std::string> chosen = dialogs_.runOpenFileDialog(request);
-    modalEnds();
-    return chosen;
+    return dialogs_.runOpenFileDialog(request);
 }
 
 bool X11Application::hasMainForm() const { return saver_ != nullptr || dialogs_.hasDialog(); }

@@ -25,6 +25,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+import e2e as x11_e2e  # noqa: E402
 from e2e import Failure, check, compare, ends_with, keeps_running, parse_ppm, sample_script, write_png  # noqa: E402
 
 FIRST_OUTPUT = (640, 480)
@@ -38,11 +39,27 @@ BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 272, 273, 274
 class Session:
     """One headless sway, one folder, the processes started on them."""
 
+    # As on X11: the settings beside the copied executable, programs in the session's
+    # environment, everything ended at the close.
+    write_settings = x11_e2e.Session.write_settings
+    start = x11_e2e.Session.start
+    run = x11_e2e.Session.run
+
     def __init__(self, options, name):
         self.options = options
         self.name = name
         self.processes = []
+        self.server = None
+        self.log = None
         self.folder = tempfile.mkdtemp(prefix="morravix-wl-")
+        try:
+            self.start_session()
+        except BaseException:
+            self.close()
+            raise
+
+    def start_session(self):
+        options = self.options
         self.saver = os.path.join(self.folder, "morravix")
         shutil.copy2(options.saver, self.saver)
         os.makedirs(options.out, exist_ok=True)
@@ -64,14 +81,14 @@ class Session:
         if as_root:
             command = ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED, "--clear-groups"] + command
         self.log = open(os.path.join(self.folder, "sway.log"), "wb")
-        self.compositor = subprocess.Popen(command, env=sway_env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.server = subprocess.Popen(command, env=sway_env, stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 15
         while True:
             sockets = [p for p in glob.glob(os.path.join(self.runtime, "wayland-*")) if not p.endswith(".lock")]
             ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
             if sockets and ipc:
                 break
-            check(self.compositor.poll() is None, "sway ended at start: " + self.sway_log())
+            check(self.server.poll() is None, "sway ended at start: " + self.sway_log())
             check(time.monotonic() < deadline, "sway did not start: " + self.sway_log())
             time.sleep(0.05)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XSCREENSAVER_WINDOW")}
@@ -99,37 +116,11 @@ class Session:
         check(self.desktop.stdout.readline().strip() == "ready", "the desktop was not painted")
 
     def close(self):
-        for process in self.processes + [self.compositor]:
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        if self.server is None:  # sway never started
+            shutil.rmtree(self.folder, ignore_errors=True)
+            return
+        x11_e2e.Session.close(self)
         self.log.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    # Settings and programs.
-
-    def write_settings(self, **values):
-        settings = {"Speed": 10, "MorravixCnt": 5, "DspMode": 0, "StopOnKey": 1, "StopOnMouseMove": 1,
-                    "StopOnMouseClick": 1, "Script": sample_script(self.options.samples)}
-        settings.update(values)
-        with open(self.saver + ".ini", "w", encoding="utf-8") as ini:
-            ini.write("[Morravix]\n")
-            for key, value in settings.items():
-                ini.write("%s=%s\n" % (key, value))
-
-    def start(self, *arguments):
-        process = subprocess.Popen([self.saver, *arguments], env=self.env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        self.processes.append(process)
-        return process
-
-    def run(self, *command, timeout=10):
-        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=timeout,
-                              check=True).stdout
 
     def key(self, name="a"):
         self.run("wtype", "-k", name)
