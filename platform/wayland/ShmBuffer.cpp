@@ -17,7 +17,11 @@ const wl_buffer_listener releaseListener = {
 
 std::unique_ptr<ShmBuffer> ShmBuffer::create(wl_shm* shm, std::int32_t width, std::int32_t height,
                                              std::int32_t stride, std::uint32_t format) {
-    if (shm == nullptr || width <= 0 || height <= 0 || stride < width * 4) return nullptr;
+    // Whatever its size, a buffer must fit a Bitmap: the compositor names the sizes.
+    if (shm == nullptr || width <= 0 || height <= 0 || std::int64_t{stride} < std::int64_t{width} * 4 ||
+        std::int64_t{width} * height > Bitmap::kMaxPixels) {
+        return nullptr;
+    }
     const std::size_t bytes = std::size_t(stride) * std::size_t(height);
     if (bytes > std::size_t(INT32_MAX)) return nullptr; // wl_shm pools are sized in 32 bits
     const int fd = memfd_create("morravix-buffer", MFD_CLOEXEC);

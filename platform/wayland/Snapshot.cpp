@@ -113,6 +113,7 @@ Bitmap composeLayout(Size size, std::int32_t originX, std::int32_t originY, cons
             continue;
         }
         // A scaled output captures more pixels than it has logical ones.
+        if (std::int64_t{image.logical.width()} * image.logical.height() > Bitmap::kMaxPixels) continue;
         Bitmap scaled(image.logical.width(), image.logical.height());
         scaled.stretchFrom(image.pixels);
         layout.draw(x, y, scaled);

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/wayland/Protocols.h"
+#include "runtime/Bitmap.h"
 
 
 namespace morravix::wayland {
@@ -246,6 +247,13 @@ Rect WaylandDisplay::layoutBounds() const {
         bounds.right = std::max(bounds.right, output.logical.right);
         bounds.bottom = std::max(bounds.bottom, output.logical.bottom);
     }
+    // One bitmap holds the whole layout; outputs placed far apart would make it larger than
+    // a bitmap may be, and then it is cut at the right and at the bottom.
+    const std::int64_t width = std::min(std::int64_t{bounds.right} - bounds.left, Bitmap::kMaxPixels);
+    const std::int64_t height =
+        std::min(std::int64_t{bounds.bottom} - bounds.top, Bitmap::kMaxPixels / std::max<std::int64_t>(width, 1));
+    bounds.right = bounds.left + static_cast<std::int32_t>(width);
+    bounds.bottom = bounds.top + static_cast<std::int32_t>(height);
     return bounds;
 }
 

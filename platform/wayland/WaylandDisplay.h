@@ -68,7 +68,8 @@ public:
 
     // Every output the compositor announced; those not yet ready are still being described.
     std::list<Output>& outputs() { return outputs_; }
-    // The smallest rectangle around every ready output: the virtual screen.
+    // The smallest rectangle around every ready output: the virtual screen (cut to the
+    // pixels one bitmap may hold).
     Rect layoutBounds() const;
     void setListener(DisplayListener* listener) { listener_ = listener; }
 

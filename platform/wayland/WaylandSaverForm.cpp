@@ -14,8 +14,9 @@ namespace morravix::wayland {
 
 namespace {
 
-// More rectangles than this in one list are merged into the one around them all.
-constexpr std::size_t kMaxRects = 64;
+// More rectangles than this in one list become the one around them all (a compositor that
+// shows nothing for a long time, while figures keep spawning elsewhere).
+constexpr std::size_t kMaxRects = 256;
 // A surface that has not shown within this long is left to show when it can.
 constexpr int kShowTimeoutMs = 2000;
 // Each surface has at most this many buffers; more would mean a compositor that holds
@@ -28,17 +29,30 @@ Rect intersection(const Rect& a, const Rect& b) {
     return r;
 }
 
+Rect around(const Rect& a, const Rect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+std::int64_t area(const Rect& r) { return std::int64_t{r.width()} * r.height(); }
+
+// A figure moves a pixel a tick, so its square mostly covers its last one: the two become
+// the one around both, and a list holds about one rectangle a figure however long it grows.
+// Rectangles far apart stay apart, so nothing grows with the screen.
 void addRect(std::vector<Rect>& rects, const Rect& rect) {
+    for (Rect& r : rects) {
+        const Rect both = around(r, rect);
+        if (area(both) <= area(r) + area(rect)) {
+            r = both;
+            return;
+        }
+    }
     if (rects.size() < kMaxRects) {
         rects.push_back(rect);
         return;
     }
-    Rect around = rect;
-    for (const Rect& r : rects) {
-        around = {std::min(around.left, r.left), std::min(around.top, r.top), std::max(around.right, r.right),
-                  std::max(around.bottom, r.bottom)};
-    }
-    rects.assign(1, around);
+    Rect all = rect;
+    for (const Rect& r : rects) all = around(all, r);
+    rects.assign(1, all);
 }
 
 void copyRect(const Bitmap& from, ShmBuffer& to, const Rect& rect) {
@@ -142,6 +156,10 @@ void OutputSurface::configure(std::uint32_t serial, std::int32_t width, std::int
     // Without a size of its own the surface keeps the output's.
     if (width <= 0) width = output_.logical.width();
     if (height <= 0) height = output_.logical.height();
+    if (std::int64_t{width} * height > Bitmap::kMaxPixels) {
+        closed_ = true; // no bitmap holds it: the surface is given up
+        return;
+    }
     if (configured_ && width == shown_.width() && height == shown_.height()) {
         wl_surface_commit(surface_);
         return;
