@@ -7,7 +7,6 @@
 
 #include <list>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/Application.h"
@@ -121,7 +120,6 @@ public:
 
     // For the surfaces and the input listeners.
     WaylandDisplay& display() { return display_; }
-    Application& application() { return application_; }
     bool idleInhibited() const { return idleInhibited_; }
     void paint(OutputSurface& surface);
     const std::list<std::unique_ptr<OutputSurface>>& surfaces() const { return surfaces_; }

@@ -73,7 +73,6 @@ Size WaylandSystem::screenSize() {
 Bitmap WaylandSystem::snapshotScreen() { return takeSnapshot(display_); }
 
 void WaylandSystem::setScreenSaverRunning(bool running) {
-    running_ = running;
     if (listener_ != nullptr) listener_->screenSaverRunningChanged(running);
 }
 

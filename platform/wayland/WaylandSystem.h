@@ -28,8 +28,6 @@ public:
     WaylandSystem& operator=(const WaylandSystem&) = delete;
 
     void setListener(WaylandSystemListener* listener) { listener_ = listener; }
-    std::int32_t cursorCount() const { return cursorCount_; }
-    bool screenSaverRunning() const { return running_; }
 
     // The lock that marks a running full-screen saver of this session; false when another
     // process holds it or there is no place for it.
@@ -59,7 +57,6 @@ private:
     x11::X11System common_;
     WaylandSystemListener* listener_ = nullptr;
     std::int32_t cursorCount_ = 0;
-    bool running_ = false;
     int lockFd_ = -1;
 };
 

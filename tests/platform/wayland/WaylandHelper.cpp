@@ -1,10 +1,11 @@
 // What the Wayland end-to-end tests need beside the compositor's own tools:
 //   desktop   paints every output (also those added later) on the background layer with a
 //             pattern of the layout's coordinates, and hides the cursor over it (the
-//             compositor draws it into the outputs' pixels); prints "ready" once all show,
-//             and runs until its standard input closes.
-//   pointer   holds a virtual pointer, as a plugged-in mouse; reads commands from standard
-//             input and prints "done" after the compositor has taken each:
+//             compositor draws it into the outputs' pixels); prints "ready" once all show
+//             and the cursor is gone, and runs until its standard input closes.
+//   pointer   holds a virtual pointer, as a plugged-in mouse, and prints "ready"; reads
+//             commands from standard input and prints "done" after the compositor has
+//             taken each:
 //               move N      N relative moves, each its own motion event
 //               click B     press and release of button B (272 left, 273 right, 274 middle)
 // Every output's pixels: red = x, green = y, blue = x + y (mod 256), blue at least 64 so
@@ -65,8 +66,11 @@ const zwlr_layer_surface_v1_listener backdropListener = {
 };
 
 const wl_pointer_listener hidingPointerListener = {
-    .enter = [](void*, wl_pointer* pointer, std::uint32_t serial, wl_surface*, wl_fixed_t,
-                wl_fixed_t) { wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0); },
+    .enter =
+        [](void* data, wl_pointer* pointer, std::uint32_t serial, wl_surface*, wl_fixed_t, wl_fixed_t) {
+            wl_pointer_set_cursor(pointer, serial, nullptr, 0, 0);
+            *static_cast<bool*>(data) = true;
+        },
     .leave = [](void*, wl_pointer*, std::uint32_t, wl_surface*) {},
     .motion = [](void*, wl_pointer*, std::uint32_t, wl_fixed_t, wl_fixed_t) {},
     .button = [](void*, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {},
@@ -90,11 +94,12 @@ public:
     ~Desktop() override {
         if (pointer_ != nullptr) wl_pointer_release(pointer_);
     }
-    bool allShown() const {
+    // Every output painted, and the cursor hidden when there is a mouse.
+    bool ready() const {
         for (const Backdrop& backdrop : backdrops_) {
             if (!backdrop.shown) return false;
         }
-        return true;
+        return pointer_ == nullptr || cursorHidden_;
     }
     void outputAdded(Output& output) override {
         Backdrop& backdrop = backdrops_.emplace_back();
@@ -119,12 +124,13 @@ public:
     void seatCapabilitiesChanged() override {
         if (pointer_ != nullptr || (display_.seatCapabilities() & WL_SEAT_CAPABILITY_POINTER) == 0) return;
         pointer_ = wl_seat_get_pointer(display_.seat());
-        wl_pointer_add_listener(pointer_, &hidingPointerListener, nullptr);
+        wl_pointer_add_listener(pointer_, &hidingPointerListener, &cursorHidden_);
     }
 
 private:
     WaylandDisplay& display_;
     wl_pointer* pointer_ = nullptr;
+    bool cursorHidden_ = false;
     std::list<Backdrop> backdrops_;
 };
 
@@ -147,7 +153,7 @@ bool waitForInput(WaylandDisplay& display, std::string& line) {
 
 int runDesktop(WaylandDisplay& display) {
     Desktop desktop(display);
-    if (!display.dispatchUntil([&] { return desktop.allShown(); }, 5000)) {
+    if (!display.dispatchUntil([&] { return desktop.ready(); }, 5000)) {
         std::cerr << "the desktop did not show\n";
         return 1;
     }
@@ -182,6 +188,7 @@ int runPointer(WaylandDisplay& display) {
     zwlr_virtual_pointer_v1* pointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager, display.seat());
     display.roundtrip();
+    std::cout << "ready" << std::endl;
     std::uint32_t time = 0;
     std::string line;
     while (waitForInput(display, line)) {

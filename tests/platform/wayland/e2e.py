@@ -98,6 +98,7 @@ class Session:
         # wtype's and the helper's input then reach clients that already hold them.
         self.background(["wtype", "-s", "3600000"])
         self.pointer = self.background([options.helper, "pointer"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        check(self.pointer.stdout.readline().strip() == "ready", "the pointer helper did not start")
         self.desktop = None
         self.paint_desktop()
 
