@@ -274,6 +274,24 @@ def case_snapshot_and_type_b(session):
     check_type_b(session, *saver_over_desktop(session, "type-b", DspMode=1))
 
 
+def case_cursor_hidden(session):
+    """Type-B with a script of no frames shows the snapshot alone: the screen is the desktop
+    pixel for pixel, with no cursor over it while the mouse moves."""
+    session.write_settings(DspMode=1, Script="", StopOnMouseMove=0)
+    _, _, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    deadline = time.monotonic() + 10
+    while not session.lock_held():
+        check(saver.poll() is None and time.monotonic() < deadline, "the saver did not start")
+        time.sleep(0.05)
+    time.sleep(1.5)
+    session.moves(5)
+    check(session.screenshot("running")[2] == desktop, "the saver's screen is not the desktop")
+    keeps_running(saver, 0.2)
+    session.key()
+    ends_with(saver, 0)
+
+
 def case_type_a(session):
     check_type_a(session, *saver_over_desktop(session, "type-a", DspMode=0))
 
