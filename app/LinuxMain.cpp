@@ -1,7 +1,9 @@
-// The entry of the Linux saver: the X11 System and Application, then the portable program,
-// which reports its own errors and answers the exit code.
+// The entry of the Linux saver: the Wayland System and Application when the session is a
+// Wayland one whose compositor offers layer-shell, else the X11 ones (a plain X session,
+// XWayland, or xscreensaver lending its X window); then the portable program.
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,12 +16,18 @@
 #include "platform/x11/X11Application.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11System.h"
+#ifdef MORRAVIX_WAYLAND
+#include "platform/wayland/WaylandApplication.h"
+#include "platform/wayland/WaylandDisplay.h"
+#include "platform/wayland/WaylandSystem.h"
+#endif
 
 namespace {
 
+using namespace morravix;
+
 // The switches a terminal user asks for; the saver's own ones keep the dispatch table.
 std::optional<int> answerTerminal(const std::vector<std::string>& arguments) {
-    using namespace morravix;
     if (arguments.size() < 2) return std::nullopt;
     const std::string& first = arguments[1];
     if (first == "--help" || first == "-h") {
@@ -33,23 +41,47 @@ std::optional<int> answerTerminal(const std::vector<std::string>& arguments) {
     return std::nullopt;
 }
 
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+#ifdef MORRAVIX_WAYLAND
+// The compositor, when the saver can cover its outputs.
+std::unique_ptr<wayland::WaylandDisplay> waylandSession() {
+    // xscreensaver runs us in a window of its X server.
+    if (!isSet("WAYLAND_DISPLAY") || isSet("XSCREENSAVER_WINDOW")) return nullptr;
+    std::unique_ptr<wayland::WaylandDisplay> display = wayland::WaylandDisplay::connect();
+    if (!display || display->layerShell() == nullptr || display->compositor() == nullptr || display->shm() == nullptr) {
+        return nullptr;
+    }
+    return display;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
-    using namespace morravix;
     // First of all: a signal before any window exists ends the process at once.
     x11::SignalPipe::install();
-    const std::vector<std::string> arguments(argv, argv + argc);
+    std::vector<std::string> arguments(argv, argv + argc);
     if (const std::optional<int> code = answerTerminal(arguments)) return *code;
+#ifdef MORRAVIX_WAYLAND
+    if (std::unique_ptr<wayland::WaylandDisplay> display = waylandSession()) {
+        x11::QtUi qt;
+        wayland::WaylandSystem system(*display, qt, std::move(arguments));
+        wayland::WaylandApplication application(system, *display, qt);
+        return MorravixMain(application, system, HostCommandLine::WithSettingOptions);
+    }
+#endif
     std::optional<x11::X11Display> connection = x11::X11Display::open();
     if (!connection) {
-        const char* name = std::getenv("DISPLAY");
-        const std::string shown = name != nullptr && *name != '\0' ? std::string(name) : std::string(texts().displayNotSet);
+        const std::string shown = isSet("DISPLAY") ? std::string(std::getenv("DISPLAY")) : std::string(texts().displayNotSet);
         std::cerr << texts().applicationTitle << ": " << Message(&Texts::cannotOpenDisplay, {shown}).text() << std::endl;
         return 1;
     }
     x11::QtUi qt;
-    x11::X11System system(&*connection, qt, arguments);
+    x11::X11System system(&*connection, qt, std::move(arguments));
     x11::X11Application application(system, &*connection, qt);
     return MorravixMain(application, system, HostCommandLine::WithSettingOptions);
 }

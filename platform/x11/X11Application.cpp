@@ -1,13 +1,5 @@
 // The loop never spins: it polls the X connection and the signal pipe with the idle
 // handler's timeout, or lets Qt wait while a dialog is the main window.
-// Qt's headers first: Xlib's macros would break them.
-#include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QFileDialog>
-#include <QSocketNotifier>
-#include <QTimer>
-
-#include "platform/x11/X11DialogForm.h"
 #include "platform/x11/X11Application.h"
 
 #include <poll.h>
@@ -18,7 +10,8 @@
 namespace morravix::x11 {
 
 X11Application::X11Application(X11System& system, X11Display* connection, QtUi& qt)
-    : Application(system), x11System_(system), connection_(connection), qt_(qt) {
+    : Application(system), x11System_(system), connection_(connection),
+      dialogs_(*this, qt, [this] { modalStarts(); }, [this] { modalEnds(); }) {
     SignalPipe::install();
     x11System_.setListener(this);
     if (connection_ != nullptr) {
@@ -29,8 +22,6 @@ X11Application::X11Application(X11System& system, X11Display* connection, QtUi& 
 
 X11Application::~X11Application() {
     destroyForms();
-    dialog_.reset();
-    signalNotifier_.reset();
     x11System_.setListener(nullptr);
     if (connection_ != nullptr && applicationWindow_ != 0) {
         XDestroyWindow(connection_->display(), applicationWindow_);
@@ -89,74 +80,22 @@ SaverForm& X11Application::createSaverForm(SaverFormEvents& events) {
     return *saver_;
 }
 
-void X11Application::startQt() {
-    qt_.start();
-    if (signalNotifier_ || SignalPipe::readFd() < 0) return;
-    // While Qt waits (a dialog, a modal box) the pipe must wake it, and a signal ends the
-    // box it waits in, so the program gets back to its loop and ends there.
-    signalNotifier_ = std::make_unique<QSocketNotifier>(SignalPipe::readFd(), QSocketNotifier::Read);
-    QObject::connect(signalNotifier_.get(), &QSocketNotifier::activated, [this] {
-        if (!SignalPipe::takeSignal()) return;
-        terminate();
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) box->reject();
-    });
-}
-
 DialogForm& X11Application::createDialogForm(const DialogLayout& layout, DialogEvents& events,
                                              NativeHandle owner) {
-    // The dialog may be writing the settings file: it ends through the loop.
-    SignalPipe::deferToLoop();
-    startQt();
-    dialog_ = std::make_unique<X11DialogForm>(
-        layout, &events, nullptr, [this](const std::function<void()>& handler) { guard(handler); },
-        [this] { terminate(); });
-    if (owner != 0) dialog_->makeModalTo(owner, windowRect(owner));
-    guard([&] { events.FormCreate(*dialog_); });
-    return *dialog_;
+    return dialogs_.createDialogForm(layout, events, owner);
 }
 
-QWidget* X11Application::currentOwner() { return dialog_ ? &dialog_->widget() : nullptr; }
-
-void X11Application::runModalBox(const DialogLayout& layout) {
-    startQt();
-    modalStarts();
-    X11DialogForm box(layout, nullptr, currentOwner(), [this](const std::function<void()>& handler) { guard(handler); },
-                      {});
-    box.exec();
-    modalEnds();
-}
+void X11Application::runModalBox(const DialogLayout& layout) { dialogs_.runModalBox(layout); }
 
 std::optional<std::string> X11Application::runOpenFileDialog(const FileDialogRequest& request) {
-    startQt();
-    modalStarts();
-    QFileDialog dialog(currentOwner());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    // A description that already names its pattern shows as it is; Qt reads the pattern from it.
-    const std::string named = "(" + request.filterPattern + ")";
-    const bool namesPattern = request.filterDescription.size() >= named.size() &&
-                              request.filterDescription.ends_with(named);
-    dialog.setNameFilter(QString::fromStdString(namesPattern ? request.filterDescription
-                                                             : request.filterDescription + " " + named));
-    if (!request.fileName.empty()) {
-        dialog.selectFile(QString::fromStdString(request.fileName));
-    } else if (const std::string samples = installedSamplesFolder(x11System_.executablePath()); !samples.empty()) {
-        dialog.setDirectory(QString::fromStdString(samples));
-    }
-    std::optional<std::string> chosen;
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
-        chosen = dialog.selectedFiles().front().toStdString();
-    }
-    modalEnds();
-    return chosen;
+    return dialogs_.runOpenFileDialog(request);
 }
 
-bool X11Application::hasMainForm() const { return saver_ != nullptr || dialog_ != nullptr; }
+bool X11Application::hasMainForm() const { return saver_ != nullptr || dialogs_.hasDialog(); }
 
 void X11Application::showMainForm() {
     if (saver_) saver_->show();
-    if (dialog_) dialog_->show();
+    dialogs_.showDialog();
 }
 
 bool X11Application::processOneMessage() {
@@ -185,27 +124,11 @@ bool X11Application::processOneMessage() {
             return true;
         }
     }
-    if (qt_.started()) {
-        QCoreApplication::sendPostedEvents();
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-            return dispatcher->processEvents(QEventLoop::AllEvents);
-        }
-    }
-    return false;
+    return dialogs_.processEvents();
 }
 
 void X11Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
-    if (dialog_ && qt_.started()) {
-        QTimer wake;
-        if (timeoutMs) {
-            wake.setSingleShot(true);
-            wake.start(static_cast<int>(*timeoutMs));
-        }
-        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
-            dispatcher->processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-        }
-        return;
-    }
+    if (dialogs_.waitForEvents(timeoutMs)) return;
     pollfd waits[2]{};
     nfds_t count = 0;
     if (connection_ != nullptr) {
@@ -222,7 +145,7 @@ void X11Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
 void X11Application::destroyForms() {
     // The forms themselves live as long as we do: the program's classes may still hold them.
     if (saver_) saver_->destroy();
-    if (dialog_) dialog_->widget().hide();
+    dialogs_.hideDialog();
 }
 
 void X11Application::cursorCountChanged(std::int32_t count) {
@@ -230,7 +153,7 @@ void X11Application::cursorCountChanged(std::int32_t count) {
 }
 
 void X11Application::modalStarts() {
-    startQt();
+    dialogs_.start();
     if (saver_) saver_->releaseInput();
 }
 

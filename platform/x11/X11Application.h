@@ -1,7 +1,7 @@
-// The Application interface on Linux: the Xlib event loop with the saver window, and the
-// Qt dialogs (the settings dialog, the modal box, the file-open dialog). Leaves out forms
-// of other kinds: the program never makes any. Qt stays out of this header: its headers
-// and Xlib's only meet with Qt's first.
+// The Application interface on X11: the Xlib event loop with the saver window, and the
+// Qt dialogs of QtDialogHost (the settings dialog, the modal box, the file-open dialog).
+// Leaves out forms of other kinds: the program never makes any. Qt stays out of this
+// header and its source: Xlib's macros would break Qt's headers.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -10,13 +10,11 @@
 #include <optional>
 
 #include "platform/Application.h"
+#include "platform/x11/QtDialogHost.h"
 #include "platform/x11/QtUi.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11SaverForm.h"
 #include "platform/x11/X11System.h"
-
-class QSocketNotifier;
-class QWidget;
 
 namespace morravix::x11 {
 
@@ -40,7 +38,7 @@ public:
     std::optional<std::string> runOpenFileDialog(const FileDialogRequest& request) override;
 
     // The settings dialog, when one was made.
-    X11DialogForm* dialogForm() { return dialog_.get(); }
+    X11DialogForm* dialogForm() { return dialogs_.dialog(); }
 
 protected:
     bool hasMainForm() const override;
@@ -53,16 +51,12 @@ private:
     void cursorCountChanged(std::int32_t count) override;
     void modalStarts() override;
     void modalEnds() override;
-    QWidget* currentOwner();
-    void startQt();
 
     X11System& x11System_;
     X11Display* connection_;
-    QtUi& qt_;
     Window applicationWindow_ = 0;
     std::unique_ptr<X11SaverForm> saver_;
-    std::unique_ptr<X11DialogForm> dialog_;
-    std::unique_ptr<QSocketNotifier> signalNotifier_;
+    QtDialogHost dialogs_;
     bool socketMayHaveData_ = true; // the X socket is worth a read
 };
 

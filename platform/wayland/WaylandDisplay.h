@@ -1,0 +1,112 @@
+// The program's one Wayland connection: the globals the saver uses, the outputs with their
+// place in the compositor's layout, and the seat. Leaves out output transforms (a rotated
+// output is taken as it lies in the layout) and more than one seat.
+#pragma once
+
+#include <wayland-client.h>
+
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "runtime/Geometry.h"
+
+struct zwlr_layer_shell_v1;
+struct zwlr_screencopy_manager_v1;
+struct zwp_idle_inhibit_manager_v1;
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+
+namespace morravix::wayland {
+
+class WaylandDisplay;
+
+struct Output {
+    WaylandDisplay* owner = nullptr;
+    wl_output* output = nullptr;
+    std::uint32_t name = 0; // the registry's name of the global
+    zxdg_output_v1* xdgOutput = nullptr;
+    // Where it lies in the compositor's layout, in logical pixels.
+    Rect logical;
+    bool ready = false; // its first description is complete
+    // While the description comes in.
+    std::int32_t geometryX = 0, geometryY = 0, modeWidth = 0, modeHeight = 0, scale = 1;
+    bool hasLogicalPosition = false, hasLogicalSize = false;
+};
+
+// What the saver window hears of the outputs (once their description is complete) and of
+// the seat's devices.
+class DisplayListener {
+public:
+    virtual ~DisplayListener() = default;
+    virtual void outputAdded(Output& output) = 0;
+    virtual void outputRemoved(Output& output) = 0;
+    // A keyboard or pointer came or went.
+    virtual void seatCapabilitiesChanged() = 0;
+};
+
+class WaylandDisplay {
+public:
+    // Connects to WAYLAND_DISPLAY and learns the globals and outputs; nothing when no
+    // compositor answers.
+    static std::unique_ptr<WaylandDisplay> connect();
+    ~WaylandDisplay();
+    WaylandDisplay(const WaylandDisplay&) = delete;
+    WaylandDisplay& operator=(const WaylandDisplay&) = delete;
+
+    wl_display* display() const { return display_; }
+    int fd() const { return wl_display_get_fd(display_); }
+    wl_compositor* compositor() const { return compositor_; }
+    std::uint32_t compositorVersion() const { return compositorVersion_; }
+    wl_shm* shm() const { return shm_; }
+    wl_seat* seat() const { return seat_; }
+    std::uint32_t seatCapabilities() const { return seatCapabilities_; }
+    zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
+    zwlr_screencopy_manager_v1* screencopy() const { return screencopy_; }
+    zwp_idle_inhibit_manager_v1* idleInhibit() const { return idleInhibit_; }
+
+    // Every output the compositor announced; those not yet ready are still being described.
+    std::list<Output>& outputs() { return outputs_; }
+    // The smallest rectangle around every ready output: the virtual screen (cut to the
+    // pixels one bitmap may hold).
+    Rect layoutBounds() const;
+    void setListener(DisplayListener* listener) { listener_ = listener; }
+
+    // Sends what is buffered and waits until the compositor has answered all of it.
+    void roundtrip() { wl_display_roundtrip(display_); }
+    // Handles events until `done` holds or timeoutMs passes; false on a timeout or a lost
+    // connection.
+    bool dispatchUntil(const std::function<bool()>& done, int timeoutMs);
+    // Reads whatever has arrived without waiting; false when the connection is lost.
+    bool readWithoutWaiting();
+
+private:
+    WaylandDisplay(wl_display* display);
+    static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
+                       std::uint32_t version);
+    static void globalRemove(void* data, wl_registry* registry, std::uint32_t name);
+    void addOutput(std::uint32_t name, std::uint32_t version);
+    void describeWithXdgOutput(Output& output);
+    void outputDone(Output& output);
+
+    static const wl_registry_listener registryListener_;
+    static const wl_seat_listener seatListener_;
+    static const wl_output_listener outputListener_;
+
+    wl_display* display_;
+    wl_registry* registry_ = nullptr;
+    wl_compositor* compositor_ = nullptr;
+    std::uint32_t compositorVersion_ = 0;
+    wl_shm* shm_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    std::uint32_t seatCapabilities_ = 0;
+    zwlr_layer_shell_v1* layerShell_ = nullptr;
+    zwlr_screencopy_manager_v1* screencopy_ = nullptr;
+    zwp_idle_inhibit_manager_v1* idleInhibit_ = nullptr;
+    zxdg_output_manager_v1* xdgOutputManager_ = nullptr;
+    std::list<Output> outputs_; // stable addresses: listeners keep pointers
+    DisplayListener* listener_ = nullptr;
+};
+
+} // namespace morravix::wayland

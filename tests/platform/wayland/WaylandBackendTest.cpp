@@ -1,0 +1,272 @@
+// The Wayland backend's parts that need no compositor: the snapshot's layout, the lock's
+// place and the desktop portal's screenshot, the last against a stand-in portal on a
+// private D-Bus.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/wayland/PortalScreenshot.h"
+#include "platform/wayland/Snapshot.h"
+#include "platform/wayland/WaylandSystem.h"
+#include "runtime/ImageFile.h"
+#include "tests/support/TempFolder.h"
+
+namespace morravix::wayland {
+namespace {
+
+Bitmap filled(std::int32_t width, std::int32_t height, Pixel colour) { return Bitmap(width, height, colour); }
+
+TEST(WaylandSnapshotTest, OutputsLandAtTheirPlacesAndTheRestIsBlack) {
+    // A 4 x 3 output at (-2, 0) and a 2 x 2 one at (2, 1): the layout is 6 x 3 from (-2, 0).
+    const Bitmap layout = composeLayout({6, 3}, -2, 0,
+                                        {{{-2, 0, 2, 3}, filled(4, 3, 0x00112233)}, {{2, 1, 4, 3}, filled(2, 2, 0x00445566)}});
+    ASSERT_EQ(layout.width(), 6);
+    ASSERT_EQ(layout.height(), 3);
+    struct Row {
+        std::int32_t x, y;
+        Pixel expected;
+    };
+    const Row rows[] = {
+        {0, 0, 0x00112233}, {3, 2, 0x00112233}, // the first output
+        {4, 1, 0x00445566}, {5, 2, 0x00445566}, // the second
+        {4, 0, kBlack},     {5, 0, kBlack},     // above the second: no output there
+    };
+    for (const Row& row : rows) EXPECT_EQ(layout.pixel(row.x, row.y), row.expected) << row.x << "," << row.y;
+}
+
+TEST(WaylandSnapshotTest, AScaledOutputIsShrunkToItsLogicalSize) {
+    // Scale 2: 4 x 4 captured pixels for 2 x 2 logical ones, nearest pixel.
+    Bitmap capture(4, 4, 0x000000FF);
+    capture.fillRect({2, 0, 4, 4}, 0x00FF0000);
+    const Bitmap layout = composeLayout({2, 2}, 0, 0, {{{0, 0, 2, 2}, capture}});
+    EXPECT_EQ(layout.pixel(0, 0), 0x000000FFu);
+    EXPECT_EQ(layout.pixel(1, 1), 0x00FF0000u);
+}
+
+class Environment {
+public:
+    Environment(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~Environment() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(WaylandLockTest, OneLockFilePerSessionInTheRuntimeFolder) {
+    struct Row {
+        const char* runtime;
+        const char* display;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"/run/user/1000", "wayland-1", "/run/user/1000/morravix-wayland-1.lock"},
+        {"/run/user/1000", nullptr, "/run/user/1000/morravix-wayland-0.lock"},
+        {"/run/user/1000", "/tmp/sock/wl", "/run/user/1000/morravix-_tmp_sock_wl.lock"},
+        {nullptr, "wayland-1", ""},
+        {"relative", "wayland-1", ""}, // not a place to trust
+    };
+    for (const Row& row : rows) {
+        const Environment runtime("XDG_RUNTIME_DIR", row.runtime);
+        const Environment display("WAYLAND_DISPLAY", row.display);
+        EXPECT_EQ(saverLockPath(), row.expected) << (row.runtime ? row.runtime : "(unset)");
+    }
+}
+
+TEST(PortalScreenshotTest, FileUrisNameLocalPaths) {
+    struct Row {
+        const char* uri;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"file:///tmp/Screenshot.png", "/tmp/Screenshot.png"},
+        {"file:///home/a%20b/%E5%86%99.png", "/home/a b/\xE5\x86\x99.png"},
+        {"file://localhost/tmp/x.png", "/tmp/x.png"},
+        {"file:///tmp/100%.png", "/tmp/100%.png"}, // a stray % stays
+        {"file://otherhost/tmp/x.png", ""},
+        {"file://%2Ftmp/x.png", ""},
+        {"file:///tmp/x%00.png", ""},
+        {"https://example.invalid/x.png", ""},
+        {"", ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(localPathOfFileUri(row.uri), row.expected) << row.uri;
+}
+
+// The portal's side: answers Screenshot with the request object's path and then its
+// Response signal, as xdg-desktop-portal does.
+struct FakePortal {
+    std::uint32_t response = 0;
+    std::string uri;
+    bool answers = true;
+    std::atomic<bool> askedInteractive{false};
+    std::atomic<int> calls{0};
+    sd_bus* bus = nullptr;
+};
+
+int onScreenshot(sd_bus_message* message, void* data, sd_bus_error*) {
+    FakePortal& portal = *static_cast<FakePortal*>(data);
+    ++portal.calls;
+    const char* parent = nullptr;
+    sd_bus_message_read(message, "s", &parent);
+    std::string token;
+    sd_bus_message_enter_container(message, 'a', "{sv}");
+    while (sd_bus_message_enter_container(message, 'e', "sv") > 0) {
+        const char* key = nullptr;
+        sd_bus_message_read(message, "s", &key);
+        if (std::string(key) == "handle_token") {
+            const char* value = nullptr;
+            sd_bus_message_read(message, "v", "s", &value);
+            token = value;
+        } else if (std::string(key) == "interactive") {
+            int value = 0;
+            sd_bus_message_read(message, "v", "b", &value);
+            portal.askedInteractive = value != 0;
+        } else {
+            sd_bus_message_skip(message, "v");
+        }
+        sd_bus_message_exit_container(message);
+    }
+    std::string sender = sd_bus_message_get_sender(message) + 1;
+    for (char& c : sender) {
+        if (c == '.') c = '_';
+    }
+    const std::string request = "/org/freedesktop/portal/desktop/request/" + sender + "/" + token;
+    sd_bus_reply_method_return(message, "o", request.c_str());
+    if (portal.answers) {
+        sd_bus_emit_signal(portal.bus, request.c_str(), "org.freedesktop.portal.Request", "Response", "ua{sv}",
+                           portal.response, 1, "uri", "s", portal.uri.c_str());
+    }
+    return 1;
+}
+
+const sd_bus_vtable portalVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("Screenshot", "sa{sv}", "o", onScreenshot, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END,
+};
+
+// A private session bus (dbus-daemon) and, when asked, the portal on it in a thread.
+class PortalScreenshotBusTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        socket_ = folder_.file("bus");
+        const std::string address = "--address=unix:path=" + socket_;
+        daemon_ = fork();
+        if (daemon_ == 0) {
+            execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", address.c_str(),
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(daemon_, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!std::filesystem::exists(socket_)) {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "dbus-daemon did not start";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        busAddress_.emplace("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket_).c_str());
+    }
+
+    void TearDown() override {
+        stop_ = true;
+        if (server_.joinable()) server_.join();
+        if (portal_.bus != nullptr) sd_bus_flush_close_unref(portal_.bus);
+        busAddress_.reset();
+        if (daemon_ > 0) {
+            kill(daemon_, SIGTERM);
+            waitpid(daemon_, nullptr, 0);
+        }
+    }
+
+    void servePortal() {
+        ASSERT_GE(sd_bus_open_user(&portal_.bus), 0);
+        ASSERT_GE(sd_bus_add_object_vtable(portal_.bus, nullptr, "/org/freedesktop/portal/desktop",
+                                           "org.freedesktop.portal.Screenshot", portalVtable, &portal_),
+                  0);
+        ASSERT_GE(sd_bus_request_name(portal_.bus, "org.freedesktop.portal.Desktop", 0), 0);
+        server_ = std::thread([this] {
+            while (!stop_) {
+                if (sd_bus_process(portal_.bus, nullptr) > 0) continue;
+                sd_bus_wait(portal_.bus, 50000);
+            }
+        });
+    }
+
+    std::string savedPicture() {
+        Bitmap picture(3, 2, 0x00102030);
+        picture.setPixel(2, 1, 0x00FFEEDD);
+        const std::string path = folder_.file("shot 1.png");
+        savePng(path, picture);
+        return path;
+    }
+
+    testing::TempFolder folder_;
+    std::string socket_;
+    pid_t daemon_ = -1;
+    std::optional<Environment> busAddress_;
+    FakePortal portal_;
+    std::thread server_;
+    std::atomic<bool> stop_{false};
+};
+
+TEST_F(PortalScreenshotBusTest, ThePortalsPictureIsTheSnapshot) {
+    const std::string path = savedPicture();
+    portal_.uri = "file://" + path.substr(0, path.find(' ')) + "%20" + path.substr(path.find(' ') + 1);
+    servePortal();
+    const std::optional<Bitmap> shot = portalScreenshot();
+    ASSERT_TRUE(shot.has_value());
+    EXPECT_EQ(*shot, loadImageFile(path));
+    EXPECT_EQ(shot->pixel(2, 1), 0x00FFEEDDu);
+    EXPECT_EQ(portal_.calls, 1);
+    EXPECT_FALSE(portal_.askedInteractive) << "nobody is there to answer a dialog";
+}
+
+TEST_F(PortalScreenshotBusTest, NoPictureWhenThePortalSaysNoOrSendsNoImage) {
+    struct Row {
+        std::uint32_t response;
+        bool image;
+        const char* what;
+    };
+    const Row rows[] = {{1, true, "cancelled"}, {2, true, "failed"}, {0, false, "not an image"}};
+    const std::string path = savedPicture();
+    const std::string notImage = folder_.write("notes.txt", "no picture");
+    servePortal();
+    for (const Row& row : rows) {
+        portal_.response = row.response;
+        portal_.uri = "file://" + (row.image ? path : notImage);
+        EXPECT_FALSE(portalScreenshot().has_value()) << row.what;
+    }
+}
+
+TEST_F(PortalScreenshotBusTest, NoPictureWithoutAPortal) {
+    // Nobody owns the portal's name: the bus answers the call with an error.
+    EXPECT_FALSE(portalScreenshot().has_value());
+}
+
+} // namespace
+} // namespace morravix::wayland

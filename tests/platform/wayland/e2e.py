@@ -1,0 +1,509 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Linux saver on Wayland: the real executable on a private headless
+sway (started as an unprivileged user, as sway refuses root), driven from outside with wtype
+and the virtual pointer of wayland_helper, judged by exit codes, grim screenshots and
+swayidle.
+
+    e2e.py CASE --saver PATH --helper PATH --samples DIR --out DIR
+
+Each case gets its own sway with a painted desktop (wayland_helper desktop) and its own
+folder with a copy of the executable and its settings file beside it. Every process started
+here is ended before the case returns.
+"""
+
+import argparse
+import fcntl
+import glob
+import json
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
+import e2e as x11_e2e  # noqa: E402
+from e2e import Failure, check, compare, ends_with, keeps_running, parse_ppm, sample_script, write_png  # noqa: E402
+
+FIRST_OUTPUT = (640, 480)
+# The second output lies right of the first and lower, so the layout has corners no output
+# covers: they must stay out of every comparison.
+SECOND_OUTPUT = (400, 300, 640, 100)  # width, height, x, y
+UNPRIVILEGED = 65534
+BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 272, 273, 274
+
+
+class Session:
+    """One headless sway, one folder, the processes started on them."""
+
+    # As on X11: the settings beside the copied executable, programs in the session's
+    # environment, everything ended at the close.
+    write_settings = x11_e2e.Session.write_settings
+    start = x11_e2e.Session.start
+    run = x11_e2e.Session.run
+
+    def __init__(self, options, name):
+        self.options = options
+        self.name = name
+        self.processes = []
+        self.server = None
+        self.log = None
+        self.folder = tempfile.mkdtemp(prefix="morravix-wl-")
+        try:
+            self.start_session()
+        except BaseException:
+            self.close()
+            raise
+
+    def start_session(self):
+        options = self.options
+        self.saver = os.path.join(self.folder, "morravix")
+        shutil.copy2(options.saver, self.saver)
+        os.makedirs(options.out, exist_ok=True)
+        self.runtime = os.path.join(self.folder, "runtime")
+        os.mkdir(self.runtime, 0o700)
+        as_root = os.geteuid() == 0
+        if as_root:
+            os.chmod(self.folder, 0o755)
+            os.chown(self.runtime, UNPRIVILEGED, UNPRIVILEGED)
+        config = os.path.join(self.runtime, "config")
+        with open(config, "w", encoding="utf-8") as out:
+            out.write("output HEADLESS-1 mode %dx%d position 0 0\n" % FIRST_OUTPUT)
+            out.write("default_border none\n")
+        os.chmod(config, 0o644)
+        sway_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
+                    "XDG_RUNTIME_DIR": self.runtime, "WLR_BACKENDS": "headless", "WLR_RENDERER": "pixman",
+                    "WLR_LIBINPUT_NO_DEVICES": "1"}
+        command = ["sway", "-c", config]
+        if as_root:
+            command = ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED, "--clear-groups"] + command
+        self.log = open(os.path.join(self.folder, "sway.log"), "wb")
+        self.server = subprocess.Popen(command, env=sway_env, stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 15
+        while True:
+            sockets = [p for p in glob.glob(os.path.join(self.runtime, "wayland-*")) if not p.endswith(".lock")]
+            ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
+            if sockets and ipc:
+                break
+            check(self.server.poll() is None, "sway ended at start: " + self.sway_log())
+            check(time.monotonic() < deadline, "sway did not start: " + self.sway_log())
+            time.sleep(0.05)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XSCREENSAVER_WINDOW")}
+        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=os.path.basename(sockets[0]), SWAYSOCK=ipc[0],
+                        XDG_CONFIG_HOME=self.folder)
+        # A keyboard and a mouse plugged in for the whole session, as on a real machine:
+        # wtype's and the helper's input then reach clients that already hold them.
+        self.background(["wtype", "-s", "3600000"])
+        self.pointer = self.background([options.helper, "pointer"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        check(self.pointer.stdout.readline().strip() == "ready", "the pointer helper did not start")
+        self.desktop = None
+        self.paint_desktop()
+
+    def sway_log(self):
+        self.log.flush()
+        with open(self.log.name, "rb") as log:
+            return log.read()[-2000:].decode(errors="replace")
+
+    def background(self, command, **streams):
+        process = subprocess.Popen(command, env=self.env, text=True, **streams)
+        self.processes.append(process)
+        return process
+
+    def paint_desktop(self):
+        self.desktop = self.background([self.options.helper, "desktop"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        check(self.desktop.stdout.readline().strip() == "ready", "the desktop was not painted")
+
+    def close(self):
+        if self.server is None:  # sway never started
+            shutil.rmtree(self.folder, ignore_errors=True)
+            return
+        x11_e2e.Session.close(self)
+        self.log.close()
+
+    def key(self, name="a"):
+        self.run("wtype", "-k", name)
+
+    def pointer_command(self, command):
+        self.pointer.stdin.write(command + "\n")
+        self.pointer.stdin.flush()
+        check(self.pointer.stdout.readline().strip() == "done", "the pointer helper did not answer")
+
+    def moves(self, count):
+        for _ in range(count):
+            self.pointer_command("move 1")
+            time.sleep(0.03)
+
+    def click(self, button):
+        self.pointer_command("click %d" % button)
+
+    def add_second_output(self):
+        names = set(self.output_names())
+        self.run("swaymsg", "create_output")
+        added = [name for name in self.output_names() if name not in names]
+        check(len(added) == 1, "no output was added")
+        width, height, x, y = SECOND_OUTPUT
+        self.run("swaymsg", "output", added[0], "mode", "%dx%d" % (width, height), "position", str(x), str(y))
+        time.sleep(0.5)  # the helper paints it
+        return added[0]
+
+    def output_names(self):
+        return [output["name"] for output in json.loads(self.run("swaymsg", "-t", "get_outputs", "-r"))
+                if output.get("active", True)]
+
+    # Observations.
+
+    def lock_held(self):
+        path = os.path.join(self.runtime, "morravix-%s.lock" % self.env["WAYLAND_DISPLAY"])
+        if not os.path.exists(path):
+            return False
+        with open(path, "rb") as lock:
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                return True
+            fcntl.flock(lock, fcntl.LOCK_UN)
+            return False
+
+    def screenshot(self, label, output=None):
+        command = ["grim", "-t", "ppm"] + (["-o", output] if output else []) + ["-"]
+        data = subprocess.run(command, env=self.env, capture_output=True, timeout=30, check=True).stdout
+        width, height, pixels = parse_ppm(data)
+        write_png(os.path.join(self.options.out, "%s-%s.png" % (self.name, label)), width, height, pixels)
+        return width, height, pixels
+
+    def wait_for_saver(self, process, desktop, timeout=10):
+        """Until the saver holds its lock and its surfaces show (the screen is not the desktop)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            if process.poll() is not None:
+                raise Failure("the saver ended (%s) before it showed: %s"
+                              % (process.returncode, process.stderr.read().decode(errors="replace")))
+            if self.lock_held() and self.screenshot("waiting")[2] != desktop:
+                break
+            check(time.monotonic() < deadline, "the saver never showed")
+            time.sleep(0.1)
+        time.sleep(0.3)
+
+
+def output_rects(width, height):
+    """The layout's rectangles that outputs cover, for a layout of the given size."""
+    rects = [(0, 0) + FIRST_OUTPUT]
+    if (width, height) != FIRST_OUTPUT:
+        w, h, x, y = SECOND_OUTPUT
+        rects.append((x, y, w, h))
+    return rects
+
+
+def covered(shot, width, height):
+    """Only the pixels of the layout that an output shows."""
+    pixels = bytearray()
+    for x0, y0, w, h in output_rects(width, height):
+        for y in range(y0, y0 + h):
+            start = (y * width + x0) * 3
+            pixels += shot[start:start + w * 3]
+    return bytes(pixels)
+
+
+def saver_over_desktop(session, label, **settings):
+    """The desktop, then the saver's screen after its figures are out; ends it by a key."""
+    session.write_settings(**settings)
+    width, height, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    session.wait_for_saver(saver, desktop)
+    time.sleep(2.5)  # all five figures are out by now
+    shot_width, shot_height, shot = session.screenshot(label)
+    check((shot_width, shot_height) == (width, height), "the layout changed size")
+    time.sleep(0.3)
+    check(session.screenshot(label + "-later")[2] != shot, "the figures stand still")
+    session.key()
+    ends_with(saver, 0)
+    _, _, after = session.screenshot("after")
+    check(after == desktop, "the desktop did not come back after the saver")
+    return compare(covered(desktop, width, height), covered(shot, width, height))
+
+
+def frame_size(script):
+    """Width and height of the script's first frame (a BMP's info header)."""
+    with open(script, "rb") as source:
+        lines = [line.strip() for line in source.read().decode("latin-1").splitlines()]
+    first = lines[lines.index("[PtnDef]") + 1]
+    with open(os.path.join(os.path.dirname(script), first), "rb") as frame:
+        header = frame.read(26)
+    return struct.unpack("<ii", header[18:26])
+
+
+def figure_square(options, mode):
+    """The side of the square one figure draws: its frame (Type-B) or its spot (Type-A)."""
+    width, height = frame_size(sample_script(options.samples))
+    if mode:
+        return width * height
+    side = round(math.hypot(width, height)) + 4
+    return side * side
+
+
+def black_pixels(shot):
+    return sum(1 for i in range(0, len(shot), 3) if shot[i:i + 3] == b"\0\0\0")
+
+
+# Five figures: what they draw is at most five of their squares; more would be trails of
+# squares some buffer missed.
+def check_type_a(session, black, same, other, figures=5):
+    total = black + same + other
+    check(same > 2000, "no desktop pixels in discs (%d)" % same)
+    check(black > total * 0.8, "the screen is not black outside the discs (%d of %d)" % (black, total))
+    drawn = figures * figure_square(session.options, 0)
+    check(same + other <= drawn, "more than %d discs' worth drawn (%d > %d)" % (figures, same + other, drawn))
+    check(other < same, "the discs do not show the desktop (%d other, %d desktop)" % (other, same))
+
+
+def check_type_b(session, black, same, other, figures=5):
+    total = black + same + other
+    check(same > total * 0.9, "the desktop is not shown (%d of %d)" % (same, total))
+    check(other > 200, "no frames over the desktop (%d)" % other)
+    drawn = figures * figure_square(session.options, 1)
+    check(black + other <= drawn, "more than %d figures' worth drawn (%d > %d)" % (figures, black + other, drawn))
+
+
+# The cases.
+
+def case_snapshot_and_type_b(session):
+    """Type-B shows the snapshot: the painted desktop, pixel for pixel, but for the figures."""
+    check_type_b(session, *saver_over_desktop(session, "type-b", DspMode=1))
+
+
+def case_cursor_hidden(session):
+    """Type-B with a script of no frames shows the snapshot alone: the screen is the desktop
+    pixel for pixel, with no cursor over it while the mouse moves."""
+    session.write_settings(DspMode=1, Script="", StopOnMouseMove=0)
+    _, _, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    deadline = time.monotonic() + 10
+    while not session.lock_held():
+        check(saver.poll() is None and time.monotonic() < deadline, "the saver did not start")
+        time.sleep(0.05)
+    time.sleep(1.5)
+    session.moves(5)
+    check(session.screenshot("running")[2] == desktop, "the saver's screen is not the desktop")
+    keeps_running(saver, 0.2)
+    session.key()
+    ends_with(saver, 0)
+
+
+def case_type_a(session):
+    check_type_a(session, *saver_over_desktop(session, "type-a", DspMode=0))
+
+
+def case_two_outputs(session):
+    """Both outputs covered, the snapshot composed in their layout."""
+    second = session.add_second_output()
+    check_type_b(session, *saver_over_desktop(session, "two-type-b", DspMode=1))
+
+    session.write_settings(DspMode=0)
+    _, _, desktop = session.screenshot("two-desktop")
+    saver = session.start("/s")
+    session.wait_for_saver(saver, desktop)
+    for output, (width, height) in (("HEADLESS-1", FIRST_OUTPUT), (second, SECOND_OUTPUT[:2])):
+        _, _, shot = session.screenshot("two-type-a-" + output, output)
+        black = black_pixels(shot)
+        check(black > width * height * 0.7, "output %s is not covered (%d black of %d)" % (output, black, width * height))
+    session.key()
+    ends_with(saver, 0)
+
+
+def case_outputs_come_and_go(session):
+    """An output added while the saver runs is covered at once; one removed changes nothing else."""
+    session.write_settings(DspMode=0)
+    _, _, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    session.wait_for_saver(saver, desktop)
+    second = session.add_second_output()
+    deadline = time.monotonic() + 5
+    while True:
+        width, height, shot = session.screenshot("added", second)
+        black = black_pixels(shot)
+        if black > width * height * 0.9:
+            break
+        check(time.monotonic() < deadline, "the added output is not covered (%d black)" % black)
+        time.sleep(0.2)
+    session.run("swaymsg", "output", second, "disable")
+    keeps_running(saver)
+    session.key()
+    ends_with(saver, 0)
+
+
+def start_covering(session, **settings):
+    session.write_settings(**settings)
+    _, _, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    session.wait_for_saver(saver, desktop)
+    return saver
+
+
+def case_key_ends(session):
+    saver = start_covering(session)
+    session.key("a")
+    ends_with(saver, 0)
+    saver = start_covering(session)
+    session.run("wtype", "-M", "alt", "x", "-m", "alt")
+    ends_with(saver, 0)
+
+
+def case_mouse_moves_and_clicks(session):
+    """Ten moves are absorbed, the eleventh ends it; only the left button ends it."""
+    saver = start_covering(session, StopOnKey=0)
+    session.moves(10)
+    keeps_running(saver)
+    session.moves(1)
+    ends_with(saver, 0)
+
+    saver = start_covering(session, StopOnKey=0, StopOnMouseMove=0)
+    session.click(BTN_RIGHT)
+    session.click(BTN_MIDDLE)
+    keeps_running(saver)
+    session.click(BTN_LEFT)
+    ends_with(saver, 0)
+
+
+def case_stop_flags_off(session):
+    """Each flag off: its input leaves the saver running, another input still ends it."""
+    rows = [
+        ({"StopOnKey": 0}, lambda: session.key(), lambda: session.click(BTN_LEFT)),
+        ({"StopOnMouseMove": 0}, lambda: session.moves(15), lambda: session.key()),
+        ({"StopOnMouseClick": 0}, lambda: session.click(BTN_LEFT), lambda: session.key()),
+    ]
+    for flags, ignored, ending in rows:
+        saver = start_covering(session, **flags)
+        ignored()
+        try:
+            keeps_running(saver)
+        except Failure as failure:
+            raise Failure("%s: %s" % (flags, failure)) from None
+        ending()
+        ends_with(saver, 0)
+
+
+def case_swayidle_waits(session):
+    """An idle inhibitor while the saver runs: swayidle fires only after it has ended."""
+    fired = os.path.join(session.folder, "fired")
+    session.background(["swayidle", "-w", "timeout", "2", "touch " + fired])
+    saver = start_covering(session)
+    time.sleep(5)
+    check(not os.path.exists(fired), "swayidle fired while the saver ran")
+    session.key()
+    ends_with(saver, 0)
+    deadline = time.monotonic() + 8
+    while not os.path.exists(fired):
+        check(time.monotonic() < deadline, "swayidle never fired after the saver ended")
+        time.sleep(0.1)
+
+
+def case_sigterm(session):
+    """SIGTERM ends the saver within a second, with 0, and the desktop is back."""
+    session.write_settings()
+    _, _, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    session.wait_for_saver(saver, desktop)
+    started = time.monotonic()
+    saver.terminate()
+    ends_with(saver, 0)
+    took = time.monotonic() - started
+    check(took < 1.0, "SIGTERM took %.2f s" % took)
+    check(not session.lock_held(), "the lock is still held")
+    check(session.screenshot("after")[2] == desktop, "the desktop did not come back")
+
+
+def case_second_instance(session):
+    first = start_covering(session)
+    for arguments in (["/s"], ["/c"], [], ["/p", "12345"]):
+        started = time.monotonic()
+        second = session.start(*arguments)
+        ends_with(second, 0, timeout=5)
+        check(time.monotonic() - started < 5, "the second instance lingered")
+    keeps_running(first, 0.2)
+    session.key()
+    ends_with(first, 0)
+    check(not session.lock_held(), "the lock outlived the saver")
+
+
+def case_preview(session):
+    """No client can embed another's surface: /p with a number shows nothing and ends with 0."""
+    session.write_settings()
+    _, _, desktop = session.screenshot("desktop")
+    started = time.monotonic()
+    preview = session.start("/p", "12345")
+    ends_with(preview, 0, timeout=5)
+    check(time.monotonic() - started < 5, "the preview lingered")
+    check(session.screenshot("after-preview")[2] == desktop, "the preview drew on the screen")
+
+
+def wait_for_box(session, process, timeout=15):
+    """Until a window of the program (Qt's error box) is in sway's tree."""
+    deadline = time.monotonic() + timeout
+    while "morravix" not in session.run("swaymsg", "-t", "get_tree", "-r").lower():
+        if process.poll() is not None:
+            raise Failure("the program ended instead of showing the error: %s"
+                          % process.stderr.read().decode(errors="replace"))
+        check(time.monotonic() < deadline, "no error box showed")
+        time.sleep(0.1)
+    time.sleep(0.3)
+
+
+def case_error_box_then_saver(session):
+    """A frame that is no bitmap: the error box first (Qt on Wayland), then the saver."""
+    script = os.path.join(session.folder, "bad.mvs")
+    with open(script, "wb") as out:
+        out.write(b"[PtnDef]\r\nbroken.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
+    with open(os.path.join(session.folder, "broken.bmp"), "wb") as out:
+        out.write(b"BM not a bitmap")
+    session.write_settings(Script=script)
+    _, _, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    wait_for_box(session, saver)
+    check(black_pixels(session.screenshot("box")[2]) < 1000, "the saver covered the screen before the box was answered")
+    session.key("Return")
+    session.wait_for_saver(saver, desktop)
+    session.key()
+    ends_with(saver, 0)
+
+
+def case_preview_bad_handle(session):
+    """/p with no number: the conversion error in its box, then exit code 1."""
+    session.write_settings()
+    preview = session.start("/p", "abc")
+    wait_for_box(session, preview)
+    session.key("Return")
+    ends_with(preview, 1)
+
+
+CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--saver", required=True)
+    parser.add_argument("--helper", required=True)
+    parser.add_argument("--samples", required=True)
+    parser.add_argument("--out", required=True)
+    options = parser.parse_args()
+    session = None
+    try:
+        session = Session(options, options.case)
+        CASES[options.case](session)
+    except (Failure, subprocess.SubprocessError) as failure:
+        print("FAIL %s: %s" % (options.case, failure))
+        if session is not None:
+            print(session.sway_log()[-800:])
+        return 1
+    finally:
+        if session is not None:
+            session.close()
+    print("PASS " + options.case)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
