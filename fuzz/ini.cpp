@@ -2,19 +2,22 @@
 // file reads back as written.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
+#include "content/SaverSettings.h"
 #include "runtime/IniFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace ini = morravix::ini;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    for (const char* key : {"Speed", "MorravixCnt", "Script"}) (void)ini::findValue(bytes, "Morravix", key);
+    morravix::forEachSetting([&](const auto& setting) { (void)ini::findValue(bytes, morravix::kSettingsSection, setting.key); });
 
-    const std::string written = ini::withValue(bytes, "Morravix", "Speed", "123", "\r\n");
-    const auto value = ini::findValue(written, "Morravix", "Speed");
+    const char* key = std::get<0>(morravix::kSettingsTable).key;
+    const std::string written = ini::withValue(bytes, morravix::kSettingsSection, key, "123", "\r\n");
+    const auto value = ini::findValue(written, morravix::kSettingsSection, key);
     if (!value || *value != "123") std::abort();
     // Writing the same value again changes nothing.
-    if (ini::withValue(written, "Morravix", "Speed", "123", "\r\n") != written) std::abort();
+    if (ini::withValue(written, morravix::kSettingsSection, key, "123", "\r\n") != written) std::abort();
     return 0;
 }
