@@ -33,6 +33,16 @@ void Application::guard(const std::function<void()>& handler) {
     }
 }
 
+bool Application::closeGranted(SaverFormEvents& events) {
+    bool canClose = true;
+    bool answered = false;
+    guard([&] {
+        events.FormCloseQuery(canClose);
+        answered = true;
+    });
+    return answered && canClose;
+}
+
 void Application::showError(const Error& error) {
     system_.showErrorBox(std::string(texts().applicationTitle), error.message() + ".");
 }

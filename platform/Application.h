@@ -134,6 +134,9 @@ public:
     void guard(const std::function<void()>& handler);
     // The error box of the policy.
     void showError(const Error& error);
+    // The saver form's close query under the policy: true only when the handler ran to its
+    // end and let the form close.
+    bool closeGranted(SaverFormEvents& events);
 
 protected:
     virtual bool hasMainForm() const = 0;

@@ -19,9 +19,7 @@ void HeadlessSaverForm::setBounds(std::int32_t left, std::int32_t top, std::int3
 }
 
 bool HeadlessSaverForm::queryClose() {
-    bool canClose = true;
-    application_.guard([&] { events_.FormCloseQuery(canClose); });
-    return canClose;
+    return application_.closeGranted(events_);
 }
 
 void HeadlessSaverForm::close() {

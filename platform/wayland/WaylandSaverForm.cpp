@@ -428,13 +428,7 @@ void WaylandSaverForm::setBounds(std::int32_t, std::int32_t, std::int32_t width,
 }
 
 void WaylandSaverForm::close() {
-    bool granted = false;
-    application_.guard([&] {
-        bool canClose = true;
-        events_.FormCloseQuery(canClose);
-        granted = canClose;
-    });
-    if (!granted) return;
+    if (!application_.closeGranted(events_)) return;
     uncoverAll();
     wl_display_flush(display_.display());
     application_.terminate();

@@ -126,14 +126,7 @@ void Win32SaverForm::setBounds(std::int32_t left, std::int32_t top, std::int32_t
 }
 
 bool Win32SaverForm::closeQuery() {
-    bool canClose = true;
-    bool answered = false;
-    if (!events_) return false;
-    application_.guard([&] {
-        events_->FormCloseQuery(canClose);
-        answered = true;
-    });
-    return answered && canClose;
+    return events_ != nullptr && application_.closeGranted(*events_);
 }
 
 void Win32SaverForm::close() {

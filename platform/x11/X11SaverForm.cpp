@@ -207,13 +207,7 @@ void X11SaverForm::setBounds(std::int32_t left, std::int32_t top, std::int32_t w
 }
 
 void X11SaverForm::close() {
-    bool granted = false;
-    application_.guard([&] {
-        bool canClose = true;
-        events_.FormCloseQuery(canClose);
-        granted = canClose;
-    });
-    if (!granted) return;
+    if (!application_.closeGranted(events_)) return;
     releaseInput();
     if (!gone_) XUnmapWindow(display_, window_);
     XFlush(display_);
