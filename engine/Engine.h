@@ -26,6 +26,9 @@ Single MaxSingle(Single a, Single b);
 Single MinSingle(Single a, Single b);
 // Steps, moves and draws figure `index` onto the window.
 void DrawSprite(SaverState& state, std::int32_t index, EngineIo io);
+// The drawing part of DrawSprite: figure `index`'s square, built where it stands now in a
+// square the canvas hands out, then put on the window.
+void PaintSprite(SaverState& state, std::int32_t index, EngineIo io);
 // The tick: runs when more than Speed ms have passed since the last one. Sets
 // call.done = false, and call.wakeAfterMs to the time until the next tick is due.
 void AppIdle(SaverState& state, EngineIo io, IdleCall& call);

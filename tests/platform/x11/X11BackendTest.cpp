@@ -3,6 +3,8 @@
 // GoogleTest first: Xlib's macros (None, Bool) would break it.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -280,6 +282,69 @@ TEST_P(X11PresenterTest, PutsEveryPixelWhereItBelongs) {
         XDestroyImage(image);
         for (int i = 0; i < 100; ++i) {
             EXPECT_EQ(shown.pixel(i % 10 * 12 + 6, i / 10 * 9 + 4), exactColour(i, 0)) << "put " << i;
+        }
+    }
+    XFreeGC(display, gc);
+}
+
+// Squares built in the target the presenter hands out show as built; and once the
+// server's completion events are read between ticks, as the loop does while it waits,
+// every tick fills the same segments again instead of new ones.
+TEST_P(X11PresenterTest, SquaresBuiltInTheTargetShowAndTicksReuseTheSameSegments) {
+    testing::XvfbServer server(GetParam().geometry, GetParam().sharedMemory);
+    ASSERT_TRUE(server.running());
+    std::optional<X11Display> connection = X11Display::open();
+    ASSERT_TRUE(connection.has_value());
+    Display* display = connection->display();
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, connection->root(), 0, 0, 120, 90, 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    GC gc = XCreateGC(display, window, 0, nullptr);
+    {
+        X11Presenter presenter(*connection, DefaultVisual(display, screen), DefaultDepth(display, screen));
+        constexpr int kFigures = 5;
+        constexpr int kTicks = 40;
+        for (int tick = 0; tick < kTicks; ++tick) {
+            for (int figure = 0; figure < kFigures; ++figure) {
+                Bitmap& square = presenter.target(20, 15);
+                ASSERT_EQ(square.width(), 20);
+                ASSERT_EQ(square.height(), 15);
+                for (int y = 0; y < 15; ++y)
+                    for (int x = 0; x < 20; ++x) square.setPixel(x, y, exactColour(x + tick + figure, y));
+                presenter.presentTarget(window, gc, figure * 22, 10);
+            }
+            // The wait for the next tick: the completion events come in and are read
+            // (plain puts have none to wait for).
+            XFlush(display);
+            const unsigned long last = NextRequest(display) - 1;
+            for (int wait = 0; presenter.usesSharedMemory() && wait < 100 &&
+                               static_cast<long>(last - XLastKnownRequestProcessed(display)) > 0;
+                 ++wait) {
+                pollfd ready{connection->fd(), POLLIN, 0};
+                ::poll(&ready, 1, 10);
+                while (XPending(display) > 0) {
+                    XEvent event;
+                    XNextEvent(display, &event);
+                }
+            }
+        }
+        if (GetParam().sharedMemory && DefaultDepth(display, screen) == 24) {
+            EXPECT_EQ(presenter.segmentCount(), static_cast<std::size_t>(kFigures));
+        }
+        presenter.settle();
+        XImage* image = XGetImage(display, window, 0, 0, 120, 90, AllPlanes, ZPixmap);
+        ASSERT_NE(image, nullptr);
+        Bitmap shown(120, 90);
+        copyImageToBitmap(*image, ColourMasks::of(DefaultVisual(display, screen)), shown);
+        XDestroyImage(image);
+        for (int figure = 0; figure < kFigures; ++figure) {
+            for (int y = 0; y < 15; ++y) {
+                for (int x = 0; x < 20; ++x) {
+                    ASSERT_EQ(shown.pixel(figure * 22 + x, 10 + y), exactColour(x + kTicks - 1 + figure, y))
+                        << "figure " << figure << " at " << x << "," << y;
+                }
+            }
         }
     }
     XFreeGC(display, gc);
