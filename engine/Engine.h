@@ -22,6 +22,9 @@ void SpawnSprite(SaverState& state, EngineIo io);
 bool AdvanceStep(SaverState& state, std::int32_t index, EngineIo io);
 // Steers figure `index` away from the edges and the others, and moves it one pixel.
 void MoveSprite(SaverState& state, std::int32_t index, EngineIo io);
+// MoveSprite's steps worked out in double instead of extended precision: not the figures'
+// motion (their paths differ), only the benchmark's measure of what the precision costs.
+void MoveSpriteInDouble(SaverState& state, std::int32_t index, EngineIo io);
 Single MaxSingle(Single a, Single b);
 Single MinSingle(Single a, Single b);
 // Steps, moves and draws figure `index` onto the window.
