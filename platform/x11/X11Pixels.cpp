@@ -1,10 +1,9 @@
 // Pixel conversion and presenting. Each put gets a shared segment of its size that the
 // server has finished with: one whose put is at or before the last request the server is
-// known to have processed. Every put asks for the server's completion event, which the
-// loop reads while it waits for the next tick, so by then the last tick's segments are
-// known to be free and the same few are filled again: memory still in the cache, for us
-// and for the server. Only when the bounds are reached does the presenter wait for the
-// server (one round trip).
+// known to have processed. The segments of a size form a small ring, filled in turn: its
+// memory stays in the cache, for us and for the server. Coming round to a segment still
+// busy, the presenter waits for the server (one round trip every few ticks) rather than
+// ask for a completion event per put, whose wake-ups cost more than the wait.
 #include "platform/x11/X11Pixels.h"
 
 #include <sys/ipc.h>
@@ -12,6 +11,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 
 namespace morravix::x11 {
@@ -22,6 +22,11 @@ namespace {
 // either bound the presenter drops idle segments of other sizes, or settles.
 constexpr std::size_t kMaxSegments = 64;
 constexpr std::size_t kMaxSharedBytes = std::size_t{64} << 20;
+// A ring stays within this, so that its memory stays in the cache between uses, unless it
+// came round to a busy segment again within kBusyAgain: then the server is fed faster than
+// the ring turns, and it grows instead of waiting.
+constexpr std::size_t kRingBytes = std::size_t{256} << 10;
+constexpr auto kBusyAgain = std::chrono::milliseconds(4);
 
 // The mask's channel as 8 bits: its top 8 bits, or the value scaled up when it has fewer.
 std::uint32_t channel(unsigned long value, unsigned long mask) {
@@ -161,7 +166,10 @@ X11Presenter::Ring& X11Presenter::ringOf(std::int32_t width, std::int32_t height
     for (Ring& ring : rings_) {
         if (ring.width == width && ring.height == height) return ring;
     }
-    return rings_.emplace_back(Ring{width, height, {}});
+    Ring& ring = rings_.emplace_back();
+    ring.width = width;
+    ring.height = height;
+    return ring;
 }
 
 bool X11Presenter::releaseIdleBesides(const Ring& kept) {
@@ -176,6 +184,7 @@ bool X11Presenter::releaseIdleBesides(const Ring& kept) {
             released = true;
         }
         ring.segments.erase(idle, ring.segments.end());
+        ring.next = 0;
     }
     return released;
 }
@@ -185,20 +194,30 @@ X11Presenter::Segment* X11Presenter::freeSegment(std::int32_t width, std::int32_
     Ring& ring = ringOf(width, height);
     const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(Pixel);
     for (;;) {
-        for (Segment& segment : ring.segments) {
+        // Round the ring: a segment put since the last settle is the server's until it says
+        // otherwise, which only a round trip tells.
+        for (std::size_t tried = 0; tried < ring.segments.size(); ++tried) {
+            Segment& segment = ring.segments[ring.next];
+            ring.next = (ring.next + 1) % ring.segments.size();
             if (!busy(segment)) return &segment;
         }
+        const auto now = std::chrono::steady_clock::now();
+        const bool small = ring.segments.size() * needed + needed <= kRingBytes;
+        const bool turnsFast = now - ring.settled < kBusyAgain;
+        const bool room = segmentCount_ < kMaxSegments && sharedBytes_ + needed <= kMaxSharedBytes;
         // The first segment is made whatever its size, so a put larger than the bound goes too.
-        if ((segmentCount_ < kMaxSegments && sharedBytes_ + needed <= kMaxSharedBytes) || segmentCount_ == 0) {
+        if ((room && (ring.segments.empty() || small || turnsFast)) || segmentCount_ == 0) {
             auto shared = std::make_unique<SharedImage>(connection_, visual_, depth_, width, height);
             if (!shared->attached()) return nullptr;
             sharedBytes_ += shared->bytes();
             ++segmentCount_;
+            ring.next = 0;
             return &ring.segments.emplace_back(Segment{std::move(shared), 0});
         }
-        // Sizes not in use now make room; failing that, the server catches up and every
-        // segment is free again.
-        if (!releaseIdleBesides(ring)) settle();
+        // Sizes not in use now make room for a first segment; else the server catches up.
+        if (ring.segments.empty() && releaseIdleBesides(ring)) continue;
+        settle();
+        ring.settled = now;
     }
 }
 
@@ -206,7 +225,7 @@ void X11Presenter::send(Segment& segment, Drawable drawable, GC gc, std::int32_t
     XImage& image = segment.shared->image();
     segment.request = NextRequest(display_);
     XShmPutImage(display_, drawable, gc, &image, 0, 0, x, y, static_cast<unsigned>(image.width),
-                 static_cast<unsigned>(image.height), True);
+                 static_cast<unsigned>(image.height), False);
 }
 
 void X11Presenter::stopSharing() {

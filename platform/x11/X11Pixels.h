@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -79,11 +80,13 @@ private:
         std::unique_ptr<SharedImage> shared;
         unsigned long request = 0; // the put that last read it; 0 when never put
     };
-    // The segments of one size, reused first to last, so each tick fills the same memory.
+    // The segments of one size, filled in turn, so the ticks fill the same memory.
     struct Ring {
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::vector<Segment> segments;
+        std::size_t next = 0; // the segment to try first
+        std::chrono::steady_clock::time_point settled{}; // when it last waited for the server
     };
     bool busy(const Segment& segment) const;
     Ring& ringOf(std::int32_t width, std::int32_t height);
