@@ -176,8 +176,9 @@ bool X11Presenter::releaseIdleBesides(const Ring& kept) {
     bool released = false;
     for (Ring& ring : rings_) {
         if (&ring == &kept) continue;
-        const auto idle = std::remove_if(ring.segments.begin(), ring.segments.end(),
-                                         [this](const Segment& segment) { return !busy(segment); });
+        // The busy ones first, the idle ones after them, all still whole.
+        const auto idle = std::stable_partition(ring.segments.begin(), ring.segments.end(),
+                                                [this](const Segment& segment) { return busy(segment); });
         for (auto segment = idle; segment != ring.segments.end(); ++segment) {
             sharedBytes_ -= segment->shared->bytes();
             --segmentCount_;

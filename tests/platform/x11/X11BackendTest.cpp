@@ -301,6 +301,12 @@ TEST_P(X11PresenterTest, PutsEveryPixelWhereItBelongs) {
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(all.pixel(i % 10 * 12 + 6, i / 10 * 9 + 4), exactColour(i, 0)) << "put " << i;
     }
+    // A new size once every segment is held: idle ones of the other sizes make room.
+    const Bitmap late(7, 7, 0x00FFFF);
+    presenter.put(window_, gc_, 50, 40, late);
+    presenter.settle();
+    EXPECT_EQ(shown(50, 40, 7, 7), late);
+    EXPECT_LE(presenter.segmentCount(), 64u);
 }
 
 // Squares built in the target the presenter hands out show as built, and tick after tick
