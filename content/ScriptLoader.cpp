@@ -313,7 +313,7 @@ private:
         // Working storage larger than a frame of the strip's size goes, so that it is not
         // held beside the growing strip.
         const auto cellPixels = static_cast<std::size_t>(strip.width()) * static_cast<std::size_t>(strip.height());
-        if (frame_.pixels().capacity() > cellPixels) frame_ = Bitmap();
+        if (frame_.capacity() > cellPixels) frame_ = Bitmap();
         if (fileBytes_.capacity() > cellPixels * sizeof(Pixel) + kFileHeaderRoom) fileBytes_ = {};
         return true;
     }

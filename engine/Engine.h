@@ -22,10 +22,16 @@ void SpawnSprite(SaverState& state, EngineIo io);
 bool AdvanceStep(SaverState& state, std::int32_t index, EngineIo io);
 // Steers figure `index` away from the edges and the others, and moves it one pixel.
 void MoveSprite(SaverState& state, std::int32_t index, EngineIo io);
+// MoveSprite's steps worked out in double instead of extended precision: not the figures'
+// motion (their paths differ), only the benchmark's measure of what the precision costs.
+void MoveSpriteInDouble(SaverState& state, std::int32_t index, EngineIo io);
 Single MaxSingle(Single a, Single b);
 Single MinSingle(Single a, Single b);
 // Steps, moves and draws figure `index` onto the window.
 void DrawSprite(SaverState& state, std::int32_t index, EngineIo io);
+// The drawing part of DrawSprite: figure `index`'s square, built where it stands now in a
+// square the canvas hands out, then put on the window.
+void PaintSprite(SaverState& state, std::int32_t index, EngineIo io);
 // The tick: runs when more than Speed ms have passed since the last one. Sets
 // call.done = false, and call.wakeAfterMs to the time until the next tick is due, 1 ms at
 // least.

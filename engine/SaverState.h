@@ -30,8 +30,7 @@ struct SaverState {
     Random random;
 
     // Kept between draws so that a tick neither allocates nor works anything out twice:
-    // the off-screen bitmap, the Type-A spot and the diagonal of the current frame size.
-    Bitmap scratch;
+    // the Type-A spot and the diagonal of the current frame size.
     SpotShape spot;
     FrameDiagonal diagonal;
 };

@@ -16,21 +16,16 @@ bool inside(const Bitmap& bitmap, std::int32_t x, std::int32_t y, std::int32_t w
     return x >= 0 && y >= 0 && std::int64_t{x} + width <= bitmap.width() && std::int64_t{y} + height <= bitmap.height();
 }
 
-// B := the width x height area of the snapshot at (x, y), black where the snapshot ends.
-void copyPatch(Bitmap& b, const Bitmap& desktop, std::int32_t x, std::int32_t y, std::int32_t width,
-               std::int32_t height) {
-    const bool sameSize = b.width() == width && b.height() == height;
+// B (width x height) := the area of the snapshot at (x, y), black where the snapshot ends.
+void copyPatch(Bitmap& b, const Bitmap& desktop, std::int32_t x, std::int32_t y) {
+    const std::int32_t width = b.width();
+    const std::int32_t height = b.height();
     if (!inside(desktop, x, y, width, height)) {
-        if (sameSize) {
-            b.fillRect({0, 0, width, height}, kBlack);
-        } else {
-            b.setSize(width, height);
-        }
+        b.fillRect({0, 0, width, height}, kBlack);
         b.blockTransfer(0, 0, width, height, desktop, x, y, RasterOp::SrcCopy);
         return;
     }
     // Every pixel is copied over: the old contents need no clearing.
-    if (!sameSize) b.setSize(width, height);
     for (std::int32_t row = 0; row < height; ++row) {
         const Pixel* from = desktop.row(y + row) + x;
         std::copy(from, from + width, b.row(row));
@@ -43,11 +38,10 @@ void copyPatch(Bitmap& b, const Bitmap& desktop, std::int32_t x, std::int32_t y,
 void combineSpot(Bitmap& b, const SpotShape& spot, const Bitmap& desktop, std::int32_t x, std::int32_t y) {
     const std::int32_t side = spot.square.width();
     if (!inside(desktop, x, y, side, side)) {
-        b = spot.square;
+        b.draw(0, 0, spot.square);
         b.blockTransfer(0, 0, side, side, desktop, x, y, RasterOp::SrcAnd);
         return;
     }
-    if (b.width() != side || b.height() != side) b.setSize(side, side);
     for (std::int32_t row = 0; row < side; ++row) {
         const SpotShape::RowSpan span = spot.rows[static_cast<std::size_t>(row)];
         Pixel* out = b.row(row);
@@ -76,27 +70,33 @@ void DrawSprite(SaverState& state, std::int32_t index, EngineIo io) {
 
     AdvanceStep(state, index, io);
     MoveSprite(state, index, io);
+    PaintSprite(state, index, io);
+}
 
+void PaintSprite(SaverState& state, std::int32_t index, EngineIo io) {
+    const FrameDiagonal& diagonal = state.diagonal.of(state.script.ImageList1);
     const Sprite& sprite = state.Sprites[index];
     const std::int32_t x = roundToInt32(static_cast<Extended>(sprite.X));
     const std::int32_t y = roundToInt32(static_cast<Extended>(sprite.Y));
     const ScriptData& script = state.script;
     const ImageList& frames = script.ImageList1;
-    Bitmap& b = state.scratch;
+    Canvas& canvas = io.window.canvas();
 
     if (state.settings.DspMode == 0) {
         const std::int32_t side = diagonal.rounded + 4;
         state.spot.prepare(diagonal.rounded);
+        Bitmap& b = canvas.squareTarget(side, side);
         combineSpot(b, state.spot, state.DesktopImage, x, y);
         if (script.ScriptCount > 0) {
             frames.draw(b, script.Script[sprite.Step].Pattern, (side - frames.width()) / 2,
                         (side - frames.height()) / 2);
         }
     } else {
-        copyPatch(b, state.DesktopImage, x, y, frames.width(), frames.height());
+        Bitmap& b = canvas.squareTarget(frames.width(), frames.height());
+        copyPatch(b, state.DesktopImage, x, y);
         if (script.ScriptCount > 0) frames.draw(b, script.Script[sprite.Step].Pattern, 0, 0);
     }
-    io.window.canvas().drawBitmap(x, y, b);
+    canvas.presentSquare(x, y);
 }
 
 void AppIdle(SaverState& state, EngineIo io, IdleCall& call) {

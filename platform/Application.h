@@ -31,6 +31,14 @@ public:
     virtual void fillRect(const Rect& rect, Pixel colour) = 0;
     // Opaque copy of all of `bitmap` with its top-left corner at (x, y), clipped.
     virtual void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) = 0;
+    // A bitmap of exactly width x height to build a square in, which presentSquare then
+    // puts on the window: a backend may hand out memory the screen is fed from, so the
+    // square needs no copy of its own. Its pixels are whatever an earlier square left, so
+    // the caller writes every one. It is valid until presentSquare or the canvas's next
+    // drawing.
+    virtual Bitmap& squareTarget(std::int32_t width, std::int32_t height) = 0;
+    // Opaque copy of the last squareTarget with its top-left corner at (x, y), clipped.
+    virtual void presentSquare(std::int32_t x, std::int32_t y) = 0;
 };
 
 inline constexpr std::uint32_t kWsPopup = 0x80000000u;

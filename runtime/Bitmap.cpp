@@ -30,10 +30,62 @@ Bitmap::Bitmap(std::int32_t width, std::int32_t height, Pixel fill) {
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
     // Black, the common case, is plain zeroing, which the library does at memset speed.
     if (fill == 0) {
-        pixels_.resize(count);
+        owned_.resize(count);
     } else {
-        pixels_.assign(count, fill);
+        owned_.assign(count, fill);
     }
+    data_ = owned_.data();
+}
+
+Bitmap Bitmap::over(Pixel* memory, std::int32_t width, std::int32_t height) {
+    Bitmap view;
+    view.width_ = nonNegative(width);
+    view.height_ = nonNegative(height);
+    assert(std::int64_t{view.width_} * view.height_ <= kMaxPixels);
+    view.data_ = memory;
+    view.foreign_ = true;
+    return view;
+}
+
+void Bitmap::adopt(std::vector<Pixel>&& owned, std::int32_t width, std::int32_t height) {
+    owned_ = std::move(owned);
+    data_ = owned_.data();
+    foreign_ = false;
+    width_ = width;
+    height_ = height;
+}
+
+Bitmap::Bitmap(const Bitmap& other) {
+    const std::span<const Pixel> from = other.pixels();
+    adopt(std::vector<Pixel>(from.begin(), from.end()), other.width_, other.height_);
+}
+
+Bitmap& Bitmap::operator=(const Bitmap& other) {
+    if (this != &other) *this = Bitmap(other);
+    return *this;
+}
+
+Bitmap::Bitmap(Bitmap&& other) noexcept { *this = std::move(other); }
+
+Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
+    if (this == &other) return *this;
+    owned_ = std::move(other.owned_); // the buffer moves with its pixels
+    foreign_ = other.foreign_;
+    data_ = foreign_ ? other.data_ : owned_.data();
+    width_ = other.width_;
+    height_ = other.height_;
+    other.owned_.clear();
+    other.data_ = nullptr;
+    other.foreign_ = false;
+    other.width_ = other.height_ = 0;
+    return *this;
+}
+
+bool operator==(const Bitmap& a, const Bitmap& b) {
+    if (a.width_ != b.width_ || a.height_ != b.height_) return false;
+    const std::span<const Pixel> left = a.pixels();
+    const std::span<const Pixel> right = b.pixels();
+    return std::equal(left.begin(), left.end(), right.begin());
 }
 
 void Bitmap::setSize(std::int32_t width, std::int32_t height) {
@@ -44,7 +96,11 @@ void Bitmap::resizeForOverwrite(std::int32_t width, std::int32_t height) {
     const std::int32_t newWidth = nonNegative(width);
     const std::int32_t newHeight = nonNegative(height);
     assert(std::int64_t{newWidth} * newHeight <= kMaxPixels);
-    pixels_.resize(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight));
+    if (newWidth == width_ && newHeight == height_) return;
+    // Foreign memory stays with its owner; owned_ (empty then) takes the new size.
+    owned_.resize(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight));
+    data_ = owned_.data();
+    foreign_ = false;
     width_ = newWidth;
     height_ = newHeight;
 }

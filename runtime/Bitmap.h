@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "runtime/Geometry.h"
@@ -41,6 +42,17 @@ public:
     // A width x height bitmap filled with `fill`. Sides below 0 count as 0. Asserts that
     // width * height <= kMaxPixels: decoders check that before they get here.
     Bitmap(std::int32_t width, std::int32_t height, Pixel fill = kBlack);
+    // A width x height bitmap over pixels someone else owns, rows one after another: a
+    // backend hands one out so the engine draws straight into memory the screen is fed
+    // from. The memory must outlive it. A copy owns its pixels; a new size (other than the
+    // one it has) moves it into storage of its own.
+    static Bitmap over(Pixel* memory, std::int32_t width, std::int32_t height);
+
+    Bitmap(const Bitmap& other);
+    Bitmap& operator=(const Bitmap& other);
+    Bitmap(Bitmap&& other) noexcept;
+    Bitmap& operator=(Bitmap&& other) noexcept;
+    ~Bitmap() = default;
 
     std::int32_t width() const { return width_; }
     std::int32_t height() const { return height_; }
@@ -56,9 +68,13 @@ public:
     Pixel pixel(std::int32_t x, std::int32_t y) const; // kInvalidPixel outside
     void setPixel(std::int32_t x, std::int32_t y, Pixel value); // ignored outside
 
-    Pixel* row(std::int32_t y) { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
-    const Pixel* row(std::int32_t y) const { return pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
-    const std::vector<Pixel>& pixels() const { return pixels_; }
+    Pixel* row(std::int32_t y) { return data_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+    const Pixel* row(std::int32_t y) const { return data_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_); }
+    std::span<const Pixel> pixels() const {
+        return {data_, static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)};
+    }
+    // Pixels the bitmap's own storage can hold without growing (0 over foreign memory).
+    std::size_t capacity() const { return owned_.capacity(); }
 
     void fillRect(const Rect& rect, Pixel colour);
     // The ellipse inscribed in `box` (right and bottom exclusive): outline in `pen`,
@@ -73,12 +89,17 @@ public:
     // The whole of `source` onto the whole of this bitmap, scaled by nearest pixel.
     void stretchFrom(const Bitmap& source);
 
-    friend bool operator==(const Bitmap&, const Bitmap&) = default;
+    // Same size and same pixels, wherever they are kept.
+    friend bool operator==(const Bitmap& a, const Bitmap& b);
 
 private:
+    void adopt(std::vector<Pixel>&& owned, std::int32_t width, std::int32_t height);
+
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    std::vector<Pixel> pixels_;
+    std::vector<Pixel> owned_; // unused by a bitmap over foreign memory
+    Pixel* data_ = nullptr;    // owned_'s pixels, or the foreign memory
+    bool foreign_ = false;
 };
 
 } // namespace morravix

@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
         if (after < before) ++wraps32;
         return true;
     };
-    // Warm-up: the figures come in, and the kept scratch bitmap takes its sizes.
+    // Warm-up: the figures come in, and the canvas's square bitmap takes its sizes.
     const std::int64_t warmUp = ticks < 10000 ? ticks : 10000;
     for (std::int64_t i = 0; i < warmUp; ++i) {
         if (!tick()) return 1;

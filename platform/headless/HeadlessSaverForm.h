@@ -29,9 +29,16 @@ public:
         }
         target_.draw(x, y, bitmap);
     }
+    // One bitmap kept for every square, copied onto the target when presented.
+    Bitmap& squareTarget(std::int32_t width, std::int32_t height) override {
+        square_.resizeForOverwrite(width, height);
+        return square_;
+    }
+    void presentSquare(std::int32_t x, std::int32_t y) override { drawBitmap(x, y, square_); }
 
 private:
     Bitmap& target_;
+    Bitmap square_;
 };
 
 // The saver window: hidden at the design size until shown; its client area is a Bitmap.

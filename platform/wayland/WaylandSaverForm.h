@@ -81,10 +81,17 @@ public:
     void restrictTo(OutputSurface* surface) { only_ = surface; }
     void fillRect(const Rect& rect, Pixel colour) override;
     void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) override;
+    // One bitmap kept for every square, drawn (and damaged) when presented.
+    Bitmap& squareTarget(std::int32_t width, std::int32_t height) override {
+        square_.resizeForOverwrite(width, height);
+        return square_;
+    }
+    void presentSquare(std::int32_t x, std::int32_t y) override { drawBitmap(x, y, square_); }
 
 private:
     WaylandSaverForm& form_;
     OutputSurface* only_ = nullptr;
+    Bitmap square_;
 };
 
 class WaylandSaverForm final : public SaverForm, private DisplayListener {

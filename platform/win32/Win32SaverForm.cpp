@@ -69,6 +69,65 @@ void Win32Canvas::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitma
     });
 }
 
+Win32Canvas::~WindowCanvas() {
+    for (Square& square : squares_) release(square);
+}
+
+void Win32Canvas::release(Square& square) {
+    if (square.context) {
+        SelectObject(square.context, square.previous);
+        DeleteDC(square.context);
+    }
+    if (square.section) DeleteObject(square.section);
+}
+
+Bitmap& Win32Canvas::squareTarget(std::int32_t width, std::int32_t height) {
+    current_ = nullptr;
+    // GDI may still be reading the section from the last blit: it finishes before we write.
+    GdiFlush();
+    for (Square& square : squares_) {
+        if (square.pixels.width() == width && square.pixels.height() == height) {
+            current_ = &square;
+            return square.pixels;
+        }
+    }
+    if (width > 0 && height > 0) {
+        // The sizes of one run are one or two; older ones go past this bound.
+        constexpr std::size_t kMaxSizes = 4;
+        if (squares_.size() == kMaxSizes) {
+            release(squares_.front());
+            squares_.erase(squares_.begin());
+        }
+        const BITMAPINFO info = topDownInfo(width, height);
+        void* bits = nullptr;
+        Square square;
+        square.section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        square.context = square.section ? CreateCompatibleDC(nullptr) : nullptr;
+        if (square.context) {
+            square.previous = SelectObject(square.context, square.section);
+            // A 32-bit top-down section: rows of width pixels, one after another.
+            square.pixels = Bitmap::over(static_cast<Pixel*>(bits), width, height);
+            current_ = &squares_.emplace_back(std::move(square));
+            return current_->pixels;
+        }
+        release(square);
+    }
+    fallback_.resizeForOverwrite(width, height);
+    return fallback_;
+}
+
+void Win32Canvas::presentSquare(std::int32_t x, std::int32_t y) {
+    if (!current_) {
+        drawBitmap(x, y, fallback_);
+        return;
+    }
+    const Square& square = *current_;
+    current_ = nullptr;
+    withContext([&](HDC context) {
+        BitBlt(context, x, y, square.pixels.width(), square.pixels.height(), square.context, 0, 0, SRCCOPY);
+    });
+}
+
 Win32SaverForm::Win32SaverForm(Application& application, SaverFormEvents& events)
     : application_(application), events_(&events) {}
 

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/Application.h"
 
 namespace morravix::win32 {
@@ -14,16 +16,32 @@ namespace morravix::win32 {
 class Win32Canvas final : public Canvas {
 public:
     explicit Win32Canvas(HWND window, HDC paintContext = nullptr) : window_(window), paintContext_(paintContext) {}
+    ~Win32Canvas() override;
+    Win32Canvas(const Win32Canvas&) = delete;
+    Win32Canvas& operator=(const Win32Canvas&) = delete;
     void fillRect(const Rect& rect, Pixel colour) override;
     void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) override;
+    // One DIB section per square size, drawn into directly and blitted from.
+    Bitmap& squareTarget(std::int32_t width, std::int32_t height) override;
+    void presentSquare(std::int32_t x, std::int32_t y) override;
     void setWindow(HWND window) { window_ = window; }
 
 private:
+    struct Square {
+        HBITMAP section = nullptr;
+        HDC context = nullptr; // a memory context with the section selected
+        HGDIOBJ previous = nullptr;
+        Bitmap pixels;         // over the section's bits
+    };
     template <typename Draw>
     void withContext(Draw draw);
+    static void release(Square& square);
 
     HWND window_;
     HDC paintContext_;
+    std::vector<Square> squares_;
+    Square* current_ = nullptr; // the last squareTarget; nullptr: fallback_ holds it
+    Bitmap fallback_;           // when no section can be made
 };
 
 class Win32SaverForm final : public SaverForm {

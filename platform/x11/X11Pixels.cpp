@@ -1,7 +1,9 @@
-// Pixel conversion and presenting. Each put gets a shared segment the server has finished
-// with: one whose put is at or before the last request the server is known to have
-// processed. Only when none is left does the presenter wait (one round trip for many
-// ticks), so a tick costs the server no reply and the loop no wake-up for one.
+// Pixel conversion and presenting. Each put gets a shared segment of its size that the
+// server has finished with: one whose put is at or before the last request the server is
+// known to have processed. The segments of a size form a small ring, filled in turn: its
+// memory stays in the cache, for us and for the server. Coming round to a segment still
+// busy, the presenter waits for the server (one round trip every few ticks) rather than
+// ask for a completion event per put, whose wake-ups cost more than the wait.
 #include "platform/x11/X11Pixels.h"
 
 #include <sys/ipc.h>
@@ -9,16 +11,22 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstring>
 
 namespace morravix::x11 {
 
 namespace {
 
-// Several ticks' worth of figures at the usual frame sizes, so the presenter waits for
-// the server only every few ticks; past either bound it settles and starts over.
+// A few ticks' worth of figures even at 50 of them, should the server fall behind; past
+// either bound the presenter drops idle segments of other sizes, or settles.
 constexpr std::size_t kMaxSegments = 64;
 constexpr std::size_t kMaxSharedBytes = std::size_t{64} << 20;
+// A ring stays within this, so that its memory stays in the cache between uses, unless it
+// came round to a busy segment again within kBusyAgain: then the server is fed faster than
+// the ring turns, and it grows instead of waiting.
+constexpr std::size_t kRingBytes = std::size_t{256} << 10;
+constexpr auto kBusyAgain = std::chrono::milliseconds(4);
 
 // The mask's channel as 8 bits: its top 8 bits, or the value scaled up when it has fewer.
 std::uint32_t channel(unsigned long value, unsigned long mask) {
@@ -136,9 +144,7 @@ X11Presenter::X11Presenter(X11Display& connection, Visual* visual, int depth)
     shared_ = XShmQueryExtension(display_) == True;
 }
 
-X11Presenter::~X11Presenter() {
-    for (Segment& segment : segments_) release(segment);
-}
+X11Presenter::~X11Presenter() = default;
 
 bool X11Presenter::busy(const Segment& segment) const {
     // Serials grow by one per request and wrap; the difference says which came first.
@@ -146,64 +152,131 @@ bool X11Presenter::busy(const Segment& segment) const {
 }
 
 void X11Presenter::settle() {
-    if (std::none_of(segments_.begin(), segments_.end(), [this](const Segment& s) { return busy(s); })) return;
-    XSync(display_, False);
-}
-
-void X11Presenter::release(Segment& segment) {
-    if (!segment.shared) return;
-    sharedBytes_ -= segment.shared->bytes();
-    segment.shared.reset();
-}
-
-bool X11Presenter::attach(Segment& segment, std::int32_t width, std::int32_t height) {
-    release(segment);
-    auto shared = std::make_unique<SharedImage>(connection_, visual_, depth_, width, height);
-    if (!shared->attached()) return false;
-    sharedBytes_ += shared->bytes();
-    segment.shared = std::move(shared);
-    return true;
-}
-
-X11Presenter::Segment& X11Presenter::freeSegment(std::int32_t width, std::int32_t height) {
-    const std::size_t needed = std::size_t{static_cast<std::size_t>(width)} * static_cast<std::size_t>(height) * sizeof(Pixel);
-    for (int round = 0;; ++round) {
-        for (Segment& segment : segments_) {
-            if (!busy(segment) && segment.shared && segment.shared->holds(width, height)) return segment;
+    for (const Ring& ring : rings_) {
+        for (const Segment& segment : ring.segments) {
+            if (busy(segment)) {
+                XSync(display_, False);
+                return;
+            }
         }
-        // The first segment is made whatever its size, so a put larger than the bound goes too.
-        if (segments_.size() < kMaxSegments && (sharedBytes_ + needed <= kMaxSharedBytes || segments_.empty())) {
-            segments_.reserve(kMaxSegments); // references handed out stay valid
-            return segments_.emplace_back();
-        }
-        for (Segment& segment : segments_) {
-            // Too small: attach() makes it again at the size asked for.
-            const std::size_t held = segment.shared ? segment.shared->bytes() : 0;
-            if (!busy(segment) && (round > 0 || sharedBytes_ - held + needed <= kMaxSharedBytes)) return segment;
-        }
-        settle();
     }
+}
+
+X11Presenter::Ring& X11Presenter::ringOf(std::int32_t width, std::int32_t height) {
+    for (Ring& ring : rings_) {
+        if (ring.width == width && ring.height == height) return ring;
+    }
+    Ring& ring = rings_.emplace_back();
+    ring.width = width;
+    ring.height = height;
+    return ring;
+}
+
+bool X11Presenter::releaseIdleBesides(const Ring& kept) {
+    bool released = false;
+    for (Ring& ring : rings_) {
+        if (&ring == &kept) continue;
+        // The busy ones first, the idle ones after them, all still whole.
+        const auto idle = std::stable_partition(ring.segments.begin(), ring.segments.end(),
+                                                [this](const Segment& segment) { return busy(segment); });
+        for (auto segment = idle; segment != ring.segments.end(); ++segment) {
+            sharedBytes_ -= segment->shared->bytes();
+            --segmentCount_;
+            released = true;
+        }
+        ring.segments.erase(idle, ring.segments.end());
+        ring.next = 0;
+    }
+    return released;
+}
+
+X11Presenter::Segment* X11Presenter::freeSegment(std::int32_t width, std::int32_t height) {
+    targetSegment_ = nullptr;
+    Ring& ring = ringOf(width, height);
+    const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(Pixel);
+    for (;;) {
+        // Round the ring: a segment put since the last settle is the server's until it says
+        // otherwise, which only a round trip tells.
+        for (std::size_t tried = 0; tried < ring.segments.size(); ++tried) {
+            Segment& segment = ring.segments[ring.next];
+            ring.next = (ring.next + 1) % ring.segments.size();
+            if (!busy(segment)) return &segment;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        const bool small = ring.segments.size() * needed + needed <= kRingBytes;
+        const bool turnsFast = now - ring.settled < kBusyAgain;
+        const bool room = segmentCount_ < kMaxSegments && sharedBytes_ + needed <= kMaxSharedBytes;
+        // The first segment is made whatever its size, so a put larger than the bound goes too.
+        if ((room && (ring.segments.empty() || small || turnsFast)) || segmentCount_ == 0) {
+            auto shared = std::make_unique<SharedImage>(connection_, visual_, depth_, width, height);
+            if (!shared->attached()) return nullptr;
+            sharedBytes_ += shared->bytes();
+            ++segmentCount_;
+            ring.next = 0;
+            return &ring.segments.emplace_back(Segment{std::move(shared), 0});
+        }
+        // Sizes not in use now make room for a first segment; else the server catches up.
+        if (ring.segments.empty() && releaseIdleBesides(ring)) continue;
+        settle();
+        ring.settled = now;
+    }
+}
+
+void X11Presenter::send(Segment& segment, Drawable drawable, GC gc, std::int32_t x, std::int32_t y) {
+    XImage& image = segment.shared->image();
+    segment.request = NextRequest(display_);
+    XShmPutImage(display_, drawable, gc, &image, 0, 0, x, y, static_cast<unsigned>(image.width),
+                 static_cast<unsigned>(image.height), False);
+}
+
+void X11Presenter::stopSharing() {
+    // The server cannot reach our memory (a remote display): plain requests from now on.
+    settle();
+    rings_.clear();
+    segmentCount_ = 0;
+    sharedBytes_ = 0;
+    shared_ = false;
 }
 
 void X11Presenter::put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
     if (bitmap.empty()) return;
     if (shared_) {
-        Segment& segment = freeSegment(bitmap.width(), bitmap.height());
-        const bool fits = segment.shared && segment.shared->holds(bitmap.width(), bitmap.height());
-        if (fits || attach(segment, bitmap.width(), bitmap.height())) {
-            copyBitmapToImage(bitmap, masks_, segment.shared->image());
-            segment.request = NextRequest(display_);
-            XShmPutImage(display_, drawable, gc, &segment.shared->image(), 0, 0, x, y, static_cast<unsigned>(bitmap.width()),
-                         static_cast<unsigned>(bitmap.height()), False);
+        if (Segment* segment = freeSegment(bitmap.width(), bitmap.height())) {
+            copyBitmapToImage(bitmap, masks_, segment->shared->image());
+            send(*segment, drawable, gc, x, y);
             return;
         }
-        // The server cannot reach our memory (a remote display): plain requests from now on.
-        settle();
-        for (Segment& unused : segments_) release(unused);
-        segments_.clear();
-        shared_ = false;
+        stopSharing();
     }
     putPlain(drawable, gc, x, y, bitmap);
+}
+
+Bitmap& X11Presenter::target(std::int32_t width, std::int32_t height) {
+    if (shared_ && width > 0 && height > 0) {
+        if (Segment* segment = freeSegment(width, height)) {
+            XImage& image = segment->shared->image();
+            if (directLayout(image, masks_) && image.bytes_per_line == width * static_cast<int>(sizeof(Pixel))) {
+                inSegment_ = Bitmap::over(reinterpret_cast<Pixel*>(image.data), width, height);
+                targetSegment_ = segment;
+                return inSegment_;
+            }
+        } else {
+            stopSharing();
+        }
+    }
+    // Another layout, or no shared memory: our own pixels, converted when they are put.
+    targetSegment_ = nullptr;
+    converted_.resizeForOverwrite(width, height);
+    return converted_;
+}
+
+void X11Presenter::presentTarget(Drawable drawable, GC gc, std::int32_t x, std::int32_t y) {
+    if (targetSegment_ != nullptr) {
+        send(*targetSegment_, drawable, gc, x, y);
+        targetSegment_ = nullptr;
+        return;
+    }
+    put(drawable, gc, x, y, converted_);
 }
 
 void X11Presenter::putPlain(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap) {

@@ -1,12 +1,14 @@
 // Pixels between our Bitmap (0x00RRGGBB) and X images of any TrueColor layout, and the
 // presenter that puts a Bitmap on a drawable: through shared memory when the server
-// offers it, else XPutImage. Leaves out palette visuals: their pixels read as black.
+// offers it, else XPutImage; a square can be built straight in the segment it is put
+// from. Leaves out palette visuals: their pixels read as black.
 #pragma once
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,9 +47,6 @@ public:
     bool attached() const { return image_ != nullptr; }
     XImage& image() { return *image_; }
     std::size_t bytes() const { return bytes_; }
-    bool holds(std::int32_t width, std::int32_t height) const {
-        return image_ != nullptr && image_->width >= width && image_->height >= height;
-    }
 
 private:
     Display* display_;
@@ -64,20 +63,37 @@ public:
     X11Presenter& operator=(const X11Presenter&) = delete;
 
     void put(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap);
+    // A width x height bitmap for presentTarget to put: over a shared segment of that size
+    // when the server reads our memory in our pixel layout, else a bitmap of our own that
+    // is converted and sent. Valid until presentTarget or the next put or target.
+    Bitmap& target(std::int32_t width, std::int32_t height);
+    void presentTarget(Drawable drawable, GC gc, std::int32_t x, std::int32_t y);
     bool usesSharedMemory() const { return shared_; }
     // Waits until the server has read every image put so far, so their memory is ours
-    // again. put() does it by itself when it runs out of segments.
+    // again. A put does it by itself when it runs out of segments.
     void settle();
+    // The shared segments held, of every size.
+    std::size_t segmentCount() const { return segmentCount_; }
 
 private:
     struct Segment {
         std::unique_ptr<SharedImage> shared;
         unsigned long request = 0; // the put that last read it; 0 when never put
     };
+    // The segments of one size, filled in turn, so the ticks fill the same memory.
+    struct Ring {
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::vector<Segment> segments;
+        std::size_t next = 0; // the segment to try first
+        std::chrono::steady_clock::time_point settled{}; // when it last waited for the server
+    };
     bool busy(const Segment& segment) const;
-    Segment& freeSegment(std::int32_t width, std::int32_t height);
-    bool attach(Segment& segment, std::int32_t width, std::int32_t height);
-    void release(Segment& segment);
+    Ring& ringOf(std::int32_t width, std::int32_t height);
+    Segment* freeSegment(std::int32_t width, std::int32_t height);
+    bool releaseIdleBesides(const Ring& kept);
+    void send(Segment& segment, Drawable drawable, GC gc, std::int32_t x, std::int32_t y);
+    void stopSharing();
     void putPlain(Drawable drawable, GC gc, std::int32_t x, std::int32_t y, const Bitmap& bitmap);
 
     X11Display& connection_;
@@ -86,8 +102,12 @@ private:
     int depth_;
     ColourMasks masks_;
     bool shared_ = false;
-    std::vector<Segment> segments_;
+    std::vector<Ring> rings_;
+    std::size_t segmentCount_ = 0;
     std::size_t sharedBytes_ = 0;
+    Bitmap inSegment_;                 // over targetSegment_'s memory
+    Segment* targetSegment_ = nullptr; // nullptr: the target is converted_, sent by put()
+    Bitmap converted_;
 };
 
 } // namespace morravix::x11

@@ -37,6 +37,10 @@ void X11Canvas::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap)
     presenter_.put(window_, gc_, x, y, bitmap);
 }
 
+Bitmap& X11Canvas::squareTarget(std::int32_t width, std::int32_t height) { return presenter_.target(width, height); }
+
+void X11Canvas::presentSquare(std::int32_t x, std::int32_t y) { presenter_.presentTarget(window_, gc_, x, y); }
+
 X11SaverForm::X11SaverForm(Application& application, X11Display& connection, SaverFormEvents& events)
     : application_(application), connection_(connection), display_(connection.display()), events_(events) {}
 

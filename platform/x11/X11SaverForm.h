@@ -26,6 +26,8 @@ public:
     }
     void fillRect(const Rect& rect, Pixel colour) override;
     void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) override;
+    Bitmap& squareTarget(std::int32_t width, std::int32_t height) override;
+    void presentSquare(std::int32_t x, std::int32_t y) override;
 
 private:
     Display* display_;

@@ -1,5 +1,6 @@
 // The saver window's life: what creation does and in which order, what survives a failed
 // creation, the system command it swallows, and the input that ends it.
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST_F(DesktopWindowTest, CreationSnapshotsHidesTheCursorAndCopiesTheSettingsUnc
     program.writeSettings(
         "[Morravix]\nSpeed=-3\nMorravixCnt=77\nDspMode=4\nStopOnKey=0\nStopOnMouseMove=1\nStopOnMouseClick=0\n");
     create();
-    EXPECT_EQ(state().DesktopImage.pixels(), program.system.screen().pixels());
+    EXPECT_TRUE(std::ranges::equal(state().DesktopImage.pixels(), program.system.screen().pixels()));
     EXPECT_EQ(program.system.screenSaverRunningHistory(), std::vector<bool>{true});
     EXPECT_EQ(program.system.cursorHistory(), std::vector<std::int32_t>{-1});
     EXPECT_EQ(state().settings.Speed, -3);
@@ -154,7 +155,7 @@ TEST_F(DesktopWindowTest, AFailedCreationStillShowsTheBackgroundAndClosesOnInput
     program.app.post(InputEvent::key());
     program.app.run();
     // Type-B shows the snapshot; no idle handler ever ran a tick.
-    EXPECT_EQ(program.app.saverForm()->client().pixels(), program.system.screen().pixels());
+    EXPECT_TRUE(std::ranges::equal(program.app.saverForm()->client().pixels(), program.system.screen().pixels()));
     EXPECT_EQ(program.app.idleCalls(), 0u);
     EXPECT_TRUE(program.saverClosed());
     EXPECT_EQ(program.system.screenSaverRunningHistory(), (std::vector<bool>{true, false}));

@@ -38,6 +38,35 @@ TEST(BitmapTest, SidesBelowZeroCountAsZeroAndNewSizeIsBlack) {
     EXPECT_EQ(grid(bitmap), (std::vector<std::vector<Pixel>>{{kBlack, kBlack, kBlack}}));
 }
 
+// A bitmap over memory it does not own draws into that memory; copies, and a new size,
+// take pixels of their own and leave the memory alone.
+TEST(BitmapTest, ABitmapOverForeignMemoryDrawsThereAndCopiesOwnTheirPixels) {
+    std::vector<Pixel> memory(4 * 3 + 1, kBackground); // one pixel past the end, to see overruns
+    Bitmap view = Bitmap::over(memory.data(), 4, 3);
+    view.fillRect({0, 0, 4, 3}, kBlack);
+    view.draw(1, 1, numbered(2, 2));
+    EXPECT_EQ(memory[1 * 4 + 1], 0x010001u);
+    EXPECT_EQ(memory[2 * 4 + 2], 0x020002u);
+    EXPECT_EQ(memory[12], kBackground);
+
+    Bitmap copy = view;
+    copy.setPixel(0, 0, kWhite);
+    EXPECT_EQ(memory[0], kBlack);
+    copy.setPixel(0, 0, kBlack);
+    EXPECT_EQ(copy, view); // the same pixels, wherever they are kept
+
+    Bitmap moved = std::move(view);
+    moved.setPixel(3, 2, kWhite);
+    EXPECT_EQ(memory[11], kWhite); // a move keeps the memory
+    moved.resizeForOverwrite(4, 3);
+    moved.setPixel(3, 0, kWhite);
+    EXPECT_EQ(memory[3], kWhite); // the same size keeps it too
+    moved.resizeForOverwrite(2, 2);
+    moved.fillRect({0, 0, 2, 2}, 0x123456);
+    EXPECT_EQ(memory[0], kBlack);
+    EXPECT_EQ(moved.pixel(1, 1), 0x123456u);
+}
+
 TEST(BitmapTest, PixelAccessOutsideIsHarmless) {
     Bitmap bitmap(3, 2, kBackground);
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {3, 0}, {0, 2}, {INT32_MIN, INT32_MAX}}) {

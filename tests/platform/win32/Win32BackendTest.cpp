@@ -298,6 +298,47 @@ TEST(Win32SaverForm, IsCreatedHiddenAtTheDesignSizeThenShownFullScreenAndTopMost
     EXPECT_EQ(FindWindowA("TDesktopWindow", nullptr), nullptr);
 }
 
+// Squares built in the sections the canvas hands out reach the window where they are
+// put; each size keeps its section, so a second square of a size fills the same memory.
+TEST(Win32SaverForm, SquaresBuiltInTheirSectionsShowWhereTheyArePut) {
+    SaverRun run;
+    run.create();
+    HWND window = windowOf(*run.form);
+    std::vector<Pixel> seen;
+    std::vector<const Pixel*> memory;
+    runSteps(run.application, {
+        [&] {
+            Canvas& canvas = run.form->canvas();
+            struct Put {
+                std::int32_t width, height, x, y;
+                Pixel colour;
+            };
+            const Put puts[] = {{5, 4, 10, 20, 0x123456}, {9, 9, 40, 20, 0xFEDCBA}, {5, 4, 70, 20, 0x00FF80}};
+            for (const Put& put : puts) {
+                Bitmap& square = canvas.squareTarget(put.width, put.height);
+                ASSERT_EQ(square.width(), put.width);
+                ASSERT_EQ(square.height(), put.height);
+                square.fillRect({0, 0, put.width, put.height}, put.colour);
+                square.setPixel(put.width - 1, put.height - 1, 0x0000FF);
+                memory.push_back(square.row(0));
+                canvas.presentSquare(put.x, put.y);
+            }
+            HDC context = GetDC(window);
+            for (const Put& put : puts) {
+                seen.push_back(pixelFromColorRef(GetPixel(context, put.x, put.y)));
+                seen.push_back(pixelFromColorRef(GetPixel(context, put.x + put.width - 1, put.y + put.height - 1)));
+            }
+            ReleaseDC(window, context);
+        },
+        [&] { SendMessageW(window, WM_KEYDOWN, 'A', 0); },
+    });
+    const std::vector<Pixel> expected{0x123456, 0x0000FF, 0xFEDCBA, 0x0000FF, 0x00FF80, 0x0000FF};
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(memory.size(), 3u);
+    EXPECT_EQ(memory[2], memory[0]);
+    EXPECT_NE(memory[1], memory[0]);
+}
+
 TEST(Win32SaverForm, SystemCommandsCloseAndErrorsTakeTheirRoads) {
     SaverRun run;
     run.create();

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -260,7 +261,47 @@ INSTANTIATE_TEST_SUITE_P(Servers, X11ServerTest,
                          ::testing::Values(ServerCase{"320x200x24", true}, ServerCase{"320x200x16", true},
                                            ServerCase{"320x200x24", false}));
 
-class X11PresenterTest : public ::testing::TestWithParam<ServerCase> {};
+// A private server with a 120 x 90 window to present on.
+class X11PresenterTest : public ::testing::TestWithParam<ServerCase> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.running());
+        std::optional<X11Display> connection = X11Display::open();
+        ASSERT_TRUE(connection.has_value());
+        connection_.emplace(std::move(*connection));
+        display_ = connection_->display();
+        visual_ = DefaultVisual(display_, DefaultScreen(display_));
+        depth_ = DefaultDepth(display_, DefaultScreen(display_));
+        window_ = XCreateSimpleWindow(display_, connection_->root(), 0, 0, 120, 90, 0, 0, 0);
+        XMapWindow(display_, window_);
+        XSync(display_, False);
+        gc_ = XCreateGC(display_, window_, 0, nullptr);
+    }
+    void TearDown() override {
+        if (gc_ != nullptr) XFreeGC(display_, gc_);
+    }
+    // What the window shows in the width x height area at (x, y).
+    Bitmap shown(int x, int y, int width, int height) {
+        Bitmap area(width, height);
+        XImage* image = XGetImage(display_, window_, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        if (image == nullptr) {
+            ADD_FAILURE() << "XGetImage failed";
+            return area;
+        }
+        copyImageToBitmap(*image, ColourMasks::of(visual_), area);
+        XDestroyImage(image);
+        return area;
+    }
+
+    testing::XvfbServer server_{GetParam().geometry, GetParam().sharedMemory};
+    std::optional<X11Display> connection_;
+    Display* display_ = nullptr;
+    Visual* visual_ = nullptr;
+    int depth_ = 0;
+    Window window_ = 0;
+    GC gc_ = nullptr;
+};
 
 // Pure colours and greys that every TrueColor depth holds exactly.
 Pixel exactColour(int x, int y) {
@@ -269,52 +310,71 @@ Pixel exactColour(int x, int y) {
 }
 
 TEST_P(X11PresenterTest, PutsEveryPixelWhereItBelongs) {
-    testing::XvfbServer server(GetParam().geometry, GetParam().sharedMemory);
-    ASSERT_TRUE(server.running());
-    std::optional<X11Display> connection = X11Display::open();
-    ASSERT_TRUE(connection.has_value());
-    Display* display = connection->display();
-    const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(display, connection->root(), 0, 0, 120, 90, 0, 0, 0);
-    XMapWindow(display, window);
-    XSync(display, False);
-    GC gc = XCreateGC(display, window, 0, nullptr);
-    {
-        X11Presenter presenter(*connection, DefaultVisual(display, screen), DefaultDepth(display, screen));
-        EXPECT_EQ(presenter.usesSharedMemory(), GetParam().sharedMemory);
-        // Sizes around one pass's worth of segments, and one put after the segments were reused.
-        const std::pair<int, int> sizes[] = {{37, 23}, {1, 1}, {100, 80}, {37, 23}};
-        int offset = 0;
-        for (const auto& [width, height] : sizes) {
-            Bitmap bitmap(width, height);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, exactColour(x + offset, y));
-            presenter.put(window, gc, 10, 5, bitmap);
-            presenter.settle();
-            XImage* image = XGetImage(display, window, 10, 5, static_cast<unsigned>(width), static_cast<unsigned>(height),
-                                      AllPlanes, ZPixmap);
-            ASSERT_NE(image, nullptr);
-            Bitmap shown(width, height);
-            copyImageToBitmap(*image, ColourMasks::of(DefaultVisual(display, screen)), shown);
-            XDestroyImage(image);
-            EXPECT_EQ(shown, bitmap) << width << "x" << height;
-            ++offset;
-        }
-        // More puts in one pass than there are segments: the presenter waits, nothing is lost.
-        for (int i = 0; i < 100; ++i) {
-            presenter.put(window, gc, i % 10 * 12, i / 10 * 9, Bitmap(12, 9, exactColour(i, 0)));
-        }
+    X11Presenter presenter(*connection_, visual_, depth_);
+    EXPECT_EQ(presenter.usesSharedMemory(), GetParam().sharedMemory);
+    // Sizes around one pass's worth of segments, and one put after the segments were reused.
+    const std::pair<int, int> sizes[] = {{37, 23}, {1, 1}, {100, 80}, {37, 23}};
+    int offset = 0;
+    for (const auto& [width, height] : sizes) {
+        Bitmap bitmap(width, height);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) bitmap.setPixel(x, y, exactColour(x + offset, y));
+        presenter.put(window_, gc_, 10, 5, bitmap);
         presenter.settle();
-        XImage* image = XGetImage(display, window, 0, 0, 120, 90, AllPlanes, ZPixmap);
-        ASSERT_NE(image, nullptr);
-        Bitmap shown(120, 90);
-        copyImageToBitmap(*image, ColourMasks::of(DefaultVisual(display, screen)), shown);
-        XDestroyImage(image);
-        for (int i = 0; i < 100; ++i) {
-            EXPECT_EQ(shown.pixel(i % 10 * 12 + 6, i / 10 * 9 + 4), exactColour(i, 0)) << "put " << i;
+        EXPECT_EQ(shown(10, 5, width, height), bitmap) << width << "x" << height;
+        ++offset;
+    }
+    // More puts in one pass than there are segments: the presenter waits, nothing is lost.
+    for (int i = 0; i < 100; ++i) {
+        presenter.put(window_, gc_, i % 10 * 12, i / 10 * 9, Bitmap(12, 9, exactColour(i, 0)));
+    }
+    presenter.settle();
+    const Bitmap all = shown(0, 0, 120, 90);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(all.pixel(i % 10 * 12 + 6, i / 10 * 9 + 4), exactColour(i, 0)) << "put " << i;
+    }
+    // A new size once every segment is held: idle ones of the other sizes make room.
+    const Bitmap late(7, 7, 0x00FFFF);
+    presenter.put(window_, gc_, 50, 40, late);
+    presenter.settle();
+    EXPECT_EQ(shown(50, 40, 7, 7), late);
+    EXPECT_LE(presenter.segmentCount(), 64u);
+}
+
+// Squares built in the target the presenter hands out show as built, and tick after tick
+// they are built in the same few segments.
+TEST_P(X11PresenterTest, SquaresBuiltInTheTargetShowAndTicksReuseTheSameSegments) {
+    X11Presenter presenter(*connection_, visual_, depth_);
+    constexpr int kFigures = 5;
+    constexpr int kTicks = 40;
+    std::set<const Pixel*> memory;
+    for (int tick = 0; tick < kTicks; ++tick) {
+        for (int figure = 0; figure < kFigures; ++figure) {
+            Bitmap& square = presenter.target(20, 15);
+            ASSERT_EQ(square.width(), 20);
+            ASSERT_EQ(square.height(), 15);
+            memory.insert(square.row(0));
+            for (int y = 0; y < 15; ++y)
+                for (int x = 0; x < 20; ++x) square.setPixel(x, y, exactColour(x + tick + figure, y));
+            presenter.presentTarget(window_, gc_, figure * 22, 10);
+        }
+        XFlush(display_);
+    }
+    // 200 squares: a ring of at most 64 segments, each of them used again and again.
+    if (GetParam().sharedMemory && depth_ == 24) {
+        EXPECT_LE(presenter.segmentCount(), 64u);
+        EXPECT_EQ(memory.size(), presenter.segmentCount());
+    }
+    presenter.settle();
+    const Bitmap all = shown(0, 0, 120, 90);
+    for (int figure = 0; figure < kFigures; ++figure) {
+        for (int y = 0; y < 15; ++y) {
+            for (int x = 0; x < 20; ++x) {
+                ASSERT_EQ(all.pixel(figure * 22 + x, 10 + y), exactColour(x + kTicks - 1 + figure, y))
+                    << "figure " << figure << " at " << x << "," << y;
+            }
         }
     }
-    XFreeGC(display, gc);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, X11PresenterTest,
