@@ -69,7 +69,7 @@ void Win32Canvas::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitma
     });
 }
 
-Win32Canvas::~WindowCanvas() {
+Win32Canvas::~Win32Canvas() {
     for (Square& square : squares_) release(square);
 }
 
