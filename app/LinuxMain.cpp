@@ -1,6 +1,7 @@
 // The entry of the Linux saver: the Wayland System and Application when the session is a
 // Wayland one whose compositor offers layer-shell, else the X11 ones (a plain X session,
 // XWayland, or xscreensaver lending its X window); then the portable program.
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -71,7 +72,13 @@ int main(int argc, char** argv) {
         x11::QtUi qt;
         wayland::WaylandSystem system(*display, qt, std::move(arguments));
         wayland::WaylandApplication application(system, *display, qt);
-        return MorravixMain(application, system, HostCommandLine::WithSettingOptions);
+        const int code = MorravixMain(application, system, HostCommandLine::WithSettingOptions);
+        // Qt 6.4's Wayland display can hang in its teardown once a box has been shown (its
+        // event thread waits for a read that never comes). Everything the run changed is
+        // given back by now; the compositor drops what the connections held and the lock
+        // goes with the process, so the program ends here.
+        std::fflush(nullptr);
+        std::_Exit(code);
     }
 #endif
     std::optional<x11::X11Display> connection = x11::X11Display::open();

@@ -451,19 +451,6 @@ def wait_for_box(session, process, timeout=15):
     time.sleep(0.3)
 
 
-def answer_box(session):
-    """Return on the error box until it goes: on a loaded machine the first key can come
-    before the box has the keyboard."""
-    for _ in range(5):
-        session.key("Return")
-        deadline = time.monotonic() + 2
-        while time.monotonic() < deadline:
-            if "morravix" not in session.run("swaymsg", "-t", "get_tree", "-r").lower():
-                return
-            time.sleep(0.1)
-    raise Failure("the error box stayed after five presses of Return")
-
-
 def case_error_box_then_saver(session):
     """A frame that is no bitmap: the error box first (Qt on Wayland), then the saver."""
     script = os.path.join(session.folder, "bad.mvs")
@@ -476,7 +463,7 @@ def case_error_box_then_saver(session):
     saver = session.start("/s")
     wait_for_box(session, saver)
     check(black_pixels(session.screenshot("box")[2]) < 1000, "the saver covered the screen before the box was answered")
-    answer_box(session)
+    session.key("Return")
     session.wait_for_saver(saver, desktop)
     session.key()
     ends_with(saver, 0)
@@ -487,7 +474,7 @@ def case_preview_bad_handle(session):
     session.write_settings()
     preview = session.start("/p", "abc")
     wait_for_box(session, preview)
-    answer_box(session)
+    session.key("Return")
     ends_with(preview, 1)
 
 
