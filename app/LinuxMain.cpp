@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "app/MorravixMain.h"
-#include "runtime/Errors.h"
 #include "runtime/Texts.h"
 #include "platform/x11/QtUi.h"
 #include "platform/x11/SignalPipe.h"
