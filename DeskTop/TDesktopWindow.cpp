@@ -45,6 +45,8 @@ void TDesktopWindow::SetCreationParams(CreationParams& params) {
 void TDesktopWindow::FormCreate(SaverForm& form) {
     form_ = &form;
     state_.DesktopImage = system_.snapshotScreen();
+    // The figures read rows of it all over the screen at every tick.
+    state_.DesktopImage.moveToLargeBlock();
     system_.setScreenSaverRunning(true);
     // The show state is the backend's: it shows the window maximized when the loop starts.
     if (context_.PreviewParent == 0) system_.showCursor(false);

@@ -30,6 +30,9 @@ public:
         return square_;
     }
     void presentSquare(std::int32_t, std::int32_t) override { benchmark::DoNotOptimize(square_.row(0)); }
+    void presentSquareParts(std::int32_t, std::int32_t, const std::vector<Rect>&) override {
+        benchmark::DoNotOptimize(square_.row(0));
+    }
 
 private:
     Bitmap square_;

@@ -7,6 +7,7 @@
 #include "content/SaverSettings.h"
 #include "content/Script.h"
 #include "engine/Diagonal.h"
+#include "engine/ShownSquares.h"
 #include "engine/SpotShape.h"
 #include "engine/Sprite.h"
 #include "runtime/Bitmap.h"
@@ -33,6 +34,8 @@ struct SaverState {
     // the Type-A spot and the diagonal of the current frame size.
     SpotShape spot;
     FrameDiagonal diagonal;
+    // What the window shows of the Type-A squares.
+    ShownSquares shown;
 };
 
 } // namespace morravix

@@ -1,6 +1,8 @@
 // The tick, the drawing of one figure, and the background.
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+#include <vector>
 
 #include "engine/Diagonal.h"
 #include "engine/Engine.h"
@@ -62,6 +64,23 @@ void combineSpot(Bitmap& b, const SpotShape& spot, const Bitmap& desktop, std::i
     }
 }
 
+// combineSpot's pixels within `parts` only; the square lies inside the snapshot.
+void combineSpotParts(Bitmap& b, const SpotShape& spot, const Bitmap& desktop, std::int32_t x, std::int32_t y,
+                      const std::vector<Rect>& parts) {
+    for (const Rect& part : parts) {
+        for (std::int32_t row = part.top; row < part.bottom; ++row) {
+            const SpotShape::RowSpan span = spot.rows[static_cast<std::size_t>(row)];
+            Pixel* out = b.row(row);
+            const Pixel* from = desktop.row(y + row) + x;
+            const std::int32_t discBegin = std::clamp(span.begin, part.left, part.right);
+            const std::int32_t discEnd = std::clamp(span.end, discBegin, part.right);
+            std::fill(out + part.left, out + discBegin, kBlack);
+            std::copy(from + discBegin, from + discEnd, out + discBegin);
+            std::fill(out + discEnd, out + part.right, kBlack);
+        }
+    }
+}
+
 } // namespace
 
 void DrawSprite(SaverState& state, std::int32_t index, EngineIo io) {
@@ -85,17 +104,34 @@ void PaintSprite(SaverState& state, std::int32_t index, EngineIo io) {
     if (state.settings.DspMode == 0) {
         const std::int32_t side = diagonal.rounded + 4;
         state.spot.prepare(diagonal.rounded);
-        Bitmap& b = canvas.squareTarget(side, side);
-        combineSpot(b, state.spot, state.DesktopImage, x, y);
-        if (script.ScriptCount > 0) {
-            frames.draw(b, script.Script[sprite.Step].Pattern, (side - frames.width()) / 2,
-                        (side - frames.height()) / 2);
+        const std::int32_t frameX = (side - frames.width()) / 2;
+        const std::int32_t frameY = (side - frames.height()) / 2;
+        std::optional<Rect> frame;
+        if (script.ScriptCount > 0) frame = Rect{frameX, frameY, frameX + frames.width(), frameY + frames.height()};
+        const Rect square{x, y, x + side, y + side};
+        state.shown.shape(state.spot, frame);
+        const std::vector<Rect>* parts =
+            state.shown.changedParts(index, square, {0, 0, state.DesktopImage.width(), state.DesktopImage.height()});
+        if (parts == nullptr || !parts->empty()) {
+            Bitmap& b = canvas.squareTarget(side, side);
+            if (parts == nullptr) {
+                combineSpot(b, state.spot, state.DesktopImage, x, y);
+            } else {
+                combineSpotParts(b, state.spot, state.DesktopImage, x, y, *parts);
+            }
+            if (frame) frames.draw(b, script.Script[sprite.Step].Pattern, frameX, frameY);
+            if (parts == nullptr) {
+                canvas.presentSquare(x, y);
+            } else {
+                canvas.presentSquareParts(x, y, *parts);
+            }
         }
-    } else {
-        Bitmap& b = canvas.squareTarget(frames.width(), frames.height());
-        copyPatch(b, state.DesktopImage, x, y);
-        if (script.ScriptCount > 0) frames.draw(b, script.Script[sprite.Step].Pattern, 0, 0);
+        state.shown.put(index, square);
+        return;
     }
+    Bitmap& b = canvas.squareTarget(frames.width(), frames.height());
+    copyPatch(b, state.DesktopImage, x, y);
+    if (script.ScriptCount > 0) frames.draw(b, script.Script[sprite.Step].Pattern, 0, 0);
     canvas.presentSquare(x, y);
 }
 
@@ -117,9 +153,10 @@ void AppIdle(SaverState& state, EngineIo io, IdleCall& call) {
     call.wakeAfterMs = static_cast<std::uint32_t>(std::max<std::int64_t>(untilDue, 1));
 }
 
-void FormPaint(const SaverState& state, Canvas& canvas, Size clientSize) {
+void FormPaint(SaverState& state, Canvas& canvas, Size clientSize) {
     if (state.settings.DspMode == 0) {
         canvas.fillRect({0, 0, clientSize.width, clientSize.height}, kBlack);
+        state.shown.paintedBlack();
     } else {
         canvas.drawBitmap(0, 0, state.DesktopImage);
     }

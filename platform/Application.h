@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "runtime/Bitmap.h"
 #include "platform/Dialog.h"
@@ -39,6 +40,9 @@ public:
     virtual Bitmap& squareTarget(std::int32_t width, std::int32_t height) = 0;
     // Opaque copy of the last squareTarget with its top-left corner at (x, y), clipped.
     virtual void presentSquare(std::int32_t x, std::int32_t y) = 0;
+    // The same for only `parts` of it (rectangles in its coordinates, inside it, not
+    // overlapping); only their pixels need have been written.
+    virtual void presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) = 0;
 };
 
 inline constexpr std::uint32_t kWsPopup = 0x80000000u;

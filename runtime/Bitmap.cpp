@@ -48,6 +48,7 @@ Bitmap Bitmap::over(Pixel* memory, std::int32_t width, std::int32_t height) {
 }
 
 void Bitmap::adopt(std::vector<Pixel>&& owned, std::int32_t width, std::int32_t height) {
+    large_ = LargeBlock();
     owned_ = std::move(owned);
     data_ = owned_.data();
     foreign_ = false;
@@ -70,8 +71,10 @@ Bitmap::Bitmap(Bitmap&& other) noexcept { *this = std::move(other); }
 Bitmap& Bitmap::operator=(Bitmap&& other) noexcept {
     if (this == &other) return *this;
     owned_ = std::move(other.owned_); // the buffer moves with its pixels
+    const bool inLargeBlock = other.large_.data() != nullptr;
+    large_ = std::move(other.large_);
     foreign_ = other.foreign_;
-    data_ = foreign_ ? other.data_ : owned_.data();
+    data_ = foreign_ ? other.data_ : inLargeBlock ? static_cast<Pixel*>(large_.data()) : owned_.data();
     width_ = other.width_;
     height_ = other.height_;
     other.owned_.clear();
@@ -97,12 +100,24 @@ void Bitmap::resizeForOverwrite(std::int32_t width, std::int32_t height) {
     const std::int32_t newHeight = nonNegative(height);
     assert(std::int64_t{newWidth} * newHeight <= kMaxPixels);
     if (newWidth == width_ && newHeight == height_) return;
-    // Foreign memory stays with its owner; owned_ (empty then) takes the new size.
+    // Foreign memory stays with its owner, a large block goes; owned_ (empty then) takes the
+    // new size.
+    large_ = LargeBlock();
     owned_.resize(static_cast<std::size_t>(newWidth) * static_cast<std::size_t>(newHeight));
     data_ = owned_.data();
     foreign_ = false;
     width_ = newWidth;
     height_ = newHeight;
+}
+
+void Bitmap::moveToLargeBlock() {
+    const std::size_t bytes = pixels().size_bytes();
+    if (foreign_ || large_.data() != nullptr || bytes < LargeBlock::kSystemBlockSize) return;
+    LargeBlock block(bytes);
+    std::copy(data_, data_ + pixels().size(), static_cast<Pixel*>(block.data()));
+    large_ = std::move(block);
+    data_ = static_cast<Pixel*>(large_.data());
+    std::vector<Pixel>().swap(owned_);
 }
 
 Pixel Bitmap::pixel(std::int32_t x, std::int32_t y) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/Geometry.h"
+#include "runtime/LargeBlock.h"
 
 namespace morravix {
 
@@ -73,6 +74,10 @@ public:
     std::span<const Pixel> pixels() const {
         return {data_, static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)};
     }
+    // Moves the pixels into a block of their own from the system, in huge pages where it has
+    // them: for a big bitmap that is read here and there for as long as it lives, such as
+    // the snapshot, whose rows then cost no page-table walk each. Small bitmaps stay.
+    void moveToLargeBlock();
     // Pixels the bitmap's own storage can hold without growing (0 over foreign memory).
     std::size_t capacity() const { return owned_.capacity(); }
 
@@ -97,8 +102,9 @@ private:
 
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
-    std::vector<Pixel> owned_; // unused by a bitmap over foreign memory
-    Pixel* data_ = nullptr;    // owned_'s pixels, or the foreign memory
+    std::vector<Pixel> owned_; // unused by a bitmap over foreign memory or in a large block
+    LargeBlock large_;         // the pixels after moveToLargeBlock
+    Pixel* data_ = nullptr;    // owned_'s pixels, large_'s, or the foreign memory
     bool foreign_ = false;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/Application.h"
 #include "runtime/Bitmap.h"
@@ -35,6 +36,15 @@ public:
         return square_;
     }
     void presentSquare(std::int32_t x, std::int32_t y) override { drawBitmap(x, y, square_); }
+    void presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) override {
+        for (const Rect& part : parts) {
+            const std::int32_t left = std::max(part.left, -x);
+            const std::int32_t right = std::min<std::int64_t>(part.right, std::int64_t{target_.width()} - x);
+            for (std::int32_t row = std::max(part.top, -y); row < part.bottom && y + row < target_.height(); ++row) {
+                if (left < right) std::copy(square_.row(row) + left, square_.row(row) + right, target_.row(y + row) + x + left);
+            }
+        }
+    }
 
 private:
     Bitmap& target_;

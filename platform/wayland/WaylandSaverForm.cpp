@@ -206,6 +206,22 @@ void OutputSurface::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bit
     damage({part.left - area_.left, part.top - area_.top, part.right - area_.left, part.bottom - area_.top});
 }
 
+void OutputSurface::drawParts(std::int32_t x, std::int32_t y, const Bitmap& bitmap, const std::vector<Rect>& parts) {
+    if (!configured_ || parts.empty()) return;
+    Rect box = parts.front();
+    for (const Rect& part : parts) {
+        const Rect drawn = intersection({x + part.left, y + part.top, x + part.right, y + part.bottom}, area_);
+        for (std::int32_t row = drawn.top; row < drawn.bottom; ++row) {
+            const Pixel* from = bitmap.row(row - y) + (drawn.left - x);
+            std::copy(from, from + drawn.width(), shown_.row(row - area_.top) + (drawn.left - area_.left));
+        }
+        box = around(box, part);
+    }
+    const Rect damaged = intersection({x + box.left, y + box.top, x + box.right, y + box.bottom}, area_);
+    if (damaged.width() <= 0 || damaged.height() <= 0) return;
+    damage({damaged.left - area_.left, damaged.top - area_.top, damaged.right - area_.left, damaged.bottom - area_.top});
+}
+
 OutputSurface::Buffer* OutputSurface::freeBuffer() {
     for (Buffer& buffer : buffers_) {
         if (!buffer.shm->busy()) return &buffer;
@@ -256,6 +272,12 @@ void WaylandCanvas::fillRect(const Rect& rect, Pixel colour) {
 void WaylandCanvas::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
     for (const auto& surface : form_.surfaces()) {
         if (only_ == nullptr || only_ == surface.get()) surface->drawBitmap(x, y, bitmap);
+    }
+}
+
+void WaylandCanvas::presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) {
+    for (const auto& surface : form_.surfaces()) {
+        if (only_ == nullptr || only_ == surface.get()) surface->drawParts(x, y, square_, parts);
     }
 }
 

@@ -42,6 +42,8 @@ public:
 
     void fillRect(const Rect& canvasRect, Pixel colour);
     void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap);
+    // Only `parts` (rectangles of the bitmap) of it, damaged as one box.
+    void drawParts(std::int32_t x, std::int32_t y, const Bitmap& bitmap, const std::vector<Rect>& parts);
     // Hands what was drawn since the last commit to the compositor, when a buffer is free
     // and the compositor has shown the last one.
     void commit();
@@ -87,6 +89,7 @@ public:
         return square_;
     }
     void presentSquare(std::int32_t x, std::int32_t y) override { drawBitmap(x, y, square_); }
+    void presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) override;
 
 private:
     WaylandSaverForm& form_;

@@ -128,6 +128,45 @@ void Win32Canvas::presentSquare(std::int32_t x, std::int32_t y) {
     });
 }
 
+void Win32Canvas::presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) {
+    const Bitmap& pixels = current_ ? current_->pixels : fallback_;
+    if (!current_) {
+        // No section: each part as a bitmap of its own.
+        for (const Rect& part : parts) {
+            Bitmap piece(part.width(), part.height());
+            piece.blockTransfer(0, 0, part.width(), part.height(), pixels, part.left, part.top, RasterOp::SrcCopy);
+            drawBitmap(x + part.left, y + part.top, piece);
+        }
+        return;
+    }
+    const Square& square = *current_;
+    current_ = nullptr;
+    // One blit of the square, clipped to the parts (in device units, as SelectClipRgn wants).
+    clip_.resize(sizeof(RGNDATAHEADER) + parts.size() * sizeof(RECT));
+    auto* region = reinterpret_cast<RGNDATA*>(clip_.data());
+    region->rdh = {sizeof(RGNDATAHEADER), RDH_RECTANGLES, static_cast<DWORD>(parts.size()),
+                   static_cast<DWORD>(parts.size() * sizeof(RECT)), {x, y, x + square.pixels.width(), y + square.pixels.height()}};
+    auto* rects = reinterpret_cast<RECT*>(region->Buffer);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        rects[i] = {x + parts[i].left, y + parts[i].top, x + parts[i].right, y + parts[i].bottom};
+    }
+    HRGN clip = ExtCreateRegion(nullptr, static_cast<DWORD>(clip_.size()), region);
+    withContext([&](HDC context) {
+        if (clip == nullptr) {
+            // No region to be had: a blit per part.
+            for (const Rect& part : parts) {
+                BitBlt(context, x + part.left, y + part.top, part.width(), part.height(), square.context, part.left,
+                       part.top, SRCCOPY);
+            }
+            return;
+        }
+        SelectClipRgn(context, clip);
+        BitBlt(context, x, y, square.pixels.width(), square.pixels.height(), square.context, 0, 0, SRCCOPY);
+        SelectClipRgn(context, nullptr);
+    });
+    if (clip) DeleteObject(clip);
+}
+
 Win32SaverForm::Win32SaverForm(Application& application, SaverFormEvents& events)
     : application_(application), events_(&events) {}
 

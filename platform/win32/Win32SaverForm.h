@@ -24,6 +24,8 @@ public:
     // One DIB section per square size, drawn into directly and blitted from.
     Bitmap& squareTarget(std::int32_t width, std::int32_t height) override;
     void presentSquare(std::int32_t x, std::int32_t y) override;
+    // The section blitted once, clipped to the parts.
+    void presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) override;
     void setWindow(HWND window) { window_ = window; }
 
 private:
@@ -42,6 +44,7 @@ private:
     std::vector<Square> squares_;
     Square* current_ = nullptr; // the last squareTarget; nullptr: fallback_ holds it
     Bitmap fallback_;           // when no section can be made
+    std::vector<char> clip_;    // the parts as region data
 };
 
 class Win32SaverForm final : public SaverForm {

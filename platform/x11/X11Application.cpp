@@ -1,5 +1,8 @@
 // The loop never spins: it polls the X connection and the signal pipe with the idle
-// handler's timeout, or lets Qt wait while a dialog is the main window.
+// handler's timeout, or lets Qt wait while a dialog is the main window. A wait of a tick's
+// length leaves the X connection unwatched: the puts' completion events, which come just
+// after each tick, and any input are read when the loop wakes for the next tick, so that a
+// tick costs one wake-up; input is then seen at most kUnwatchedWaitMs late.
 #include "platform/x11/X11Application.h"
 
 #include <poll.h>
@@ -8,6 +11,13 @@
 #include "platform/x11/SignalPipe.h"
 
 namespace morravix::x11 {
+
+namespace {
+
+// The longest wait that leaves the X connection unwatched: Speed's default tick is 11 ms.
+constexpr std::uint32_t kUnwatchedWaitMs = 20;
+
+} // namespace
 
 X11Application::X11Application(X11System& system, X11Display* connection, QtUi& qt)
     : Application(system), x11System_(system), connection_(connection),
@@ -105,8 +115,8 @@ bool X11Application::processOneMessage() {
         return true;
     }
     if (connection_ != nullptr) {
-        // The socket is read only when the last wait saw data or an event just came: a read
-        // that finds nothing costs a system call on every pass of the loop.
+        // The socket is read once after a wait that saw data or did not watch it: a read that
+        // finds nothing costs a system call on every pass of the loop.
         Display* display = connection_->display();
         if (XEventsQueued(display, QueuedAlready) == 0) {
             if (socketMayHaveData_) {
@@ -120,7 +130,6 @@ bool X11Application::processOneMessage() {
             XEvent event;
             XNextEvent(display, &event);
             if (saver_) saver_->handleEvent(event);
-            socketMayHaveData_ = true;
             return true;
         }
     }
@@ -134,12 +143,15 @@ void X11Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
     if (connection_ != nullptr) {
         XFlush(connection_->display());
         if (XEventsQueued(connection_->display(), QueuedAlready) > 0) return;
-        waits[count++] = {connection_->fd(), POLLIN, 0};
+        if (!timeoutMs || *timeoutMs > kUnwatchedWaitMs) waits[count++] = {connection_->fd(), POLLIN, 0};
     }
+    const bool socketWatched = count > 0;
     if (SignalPipe::readFd() >= 0) waits[count++] = {SignalPipe::readFd(), POLLIN, 0};
     const int timeout = timeoutMs ? static_cast<int>(std::min<std::uint32_t>(*timeoutMs, 0x7FFFFFFF)) : -1;
     const int ready = count > 0 ? ::poll(waits, count, timeout) : 0;
-    if (connection_ != nullptr) socketMayHaveData_ = ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    if (connection_ != nullptr) {
+        socketMayHaveData_ = !socketWatched || (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
+    }
 }
 
 void X11Application::destroyForms() {

@@ -1,9 +1,10 @@
 // Pixel conversion and presenting. Each put gets a shared segment of its size that the
 // server has finished with: one whose put is at or before the last request the server is
 // known to have processed. The segments of a size form a small ring, filled in turn: its
-// memory stays in the cache, for us and for the server. Coming round to a segment still
-// busy, the presenter waits for the server (one round trip every few ticks) rather than
-// ask for a completion event per put, whose wake-ups cost more than the wait.
+// memory stays in the cache, for us and for the server. Every put asks for a completion
+// event; the loop reads them when it wakes for the next tick, so that the segments are known
+// to be free without a round trip. Coming round to a segment still busy, the presenter reads
+// what the server has sent, then grows the ring or waits for the server.
 #include "platform/x11/X11Pixels.h"
 
 #include <sys/ipc.h>
@@ -194,13 +195,20 @@ X11Presenter::Segment* X11Presenter::freeSegment(std::int32_t width, std::int32_
     targetSegment_ = nullptr;
     Ring& ring = ringOf(width, height);
     const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(Pixel);
+    bool readSinceBusy = false;
     for (;;) {
-        // Round the ring: a segment put since the last settle is the server's until it says
-        // otherwise, which only a round trip tells.
+        // Round the ring: a segment is the server's until its completion event (or a later
+        // reply) has been read.
         for (std::size_t tried = 0; tried < ring.segments.size(); ++tried) {
             Segment& segment = ring.segments[ring.next];
             ring.next = (ring.next + 1) % ring.segments.size();
             if (!busy(segment)) return &segment;
+        }
+        if (!readSinceBusy) {
+            // Completion events the server has sent since the loop last read.
+            readSinceBusy = true;
+            XEventsQueued(display_, QueuedAfterReading);
+            continue;
         }
         const auto now = std::chrono::steady_clock::now();
         const bool small = ring.segments.size() * needed + needed <= kRingBytes;
@@ -226,7 +234,7 @@ void X11Presenter::send(Segment& segment, Drawable drawable, GC gc, std::int32_t
     XImage& image = segment.shared->image();
     segment.request = NextRequest(display_);
     XShmPutImage(display_, drawable, gc, &image, 0, 0, x, y, static_cast<unsigned>(image.width),
-                 static_cast<unsigned>(image.height), False);
+                 static_cast<unsigned>(image.height), True);
 }
 
 void X11Presenter::stopSharing() {

@@ -41,11 +41,23 @@ Bitmap& X11Canvas::squareTarget(std::int32_t width, std::int32_t height) { retur
 
 void X11Canvas::presentSquare(std::int32_t x, std::int32_t y) { presenter_.presentTarget(window_, gc_, x, y); }
 
+void X11Canvas::presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) {
+    clip_.clear();
+    for (const Rect& part : parts) {
+        clip_.push_back({static_cast<short>(part.left), static_cast<short>(part.top),
+                         static_cast<unsigned short>(part.width()), static_cast<unsigned short>(part.height())});
+    }
+    // The parts come in row bands, left to right within each: the server need not sort them.
+    XSetClipRectangles(display_, partsGc_, x, y, clip_.data(), static_cast<int>(clip_.size()), YXBanded);
+    presenter_.presentTarget(window_, partsGc_, x, y);
+}
+
 X11SaverForm::X11SaverForm(Application& application, X11Display& connection, SaverFormEvents& events)
     : application_(application), connection_(connection), display_(connection.display()), events_(events) {}
 
 X11SaverForm::~X11SaverForm() {
     if (gc_ != nullptr) XFreeGC(display_, gc_);
+    if (partsGc_ != nullptr) XFreeGC(display_, partsGc_);
     if (invisibleCursor_ != 0) XFreeCursor(display_, invisibleCursor_);
 }
 
@@ -115,9 +127,10 @@ void X11SaverForm::create(Window applicationWindow) {
     if (isChild()) XSelectInput(display_, parent_, StructureNotifyMask);
 
     gc_ = XCreateGC(display_, window_, 0, nullptr);
+    partsGc_ = XCreateGC(display_, window_, 0, nullptr);
     presenter_ = std::make_unique<X11Presenter>(connection_, visual, depth);
     canvas_ = std::make_unique<X11Canvas>(display_, *presenter_, ColourMasks::of(visual));
-    canvas_->attach(window_, gc_);
+    canvas_->attach(window_, gc_, partsGc_);
 
     char empty[1] = {0};
     const Pixmap blank = XCreateBitmapFromData(display_, window_, empty, 1, 1);

@@ -8,6 +8,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/Application.h"
 #include "platform/x11/X11Display.h"
@@ -20,14 +21,18 @@ class X11Canvas final : public Canvas {
 public:
     X11Canvas(Display* display, X11Presenter& presenter, const ColourMasks& masks)
         : display_(display), presenter_(presenter), masks_(masks) {}
-    void attach(Window window, GC gc) {
+    // partsGc: a GC of its own for the clip of presentSquareParts.
+    void attach(Window window, GC gc, GC partsGc) {
         window_ = window;
         gc_ = gc;
+        partsGc_ = partsGc;
     }
     void fillRect(const Rect& rect, Pixel colour) override;
     void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) override;
     Bitmap& squareTarget(std::int32_t width, std::int32_t height) override;
     void presentSquare(std::int32_t x, std::int32_t y) override;
+    // The whole square, clipped to the parts: the server copies only their pixels.
+    void presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) override;
 
 private:
     Display* display_;
@@ -35,6 +40,8 @@ private:
     ColourMasks masks_;
     Window window_ = 0;
     GC gc_ = nullptr;
+    GC partsGc_ = nullptr;
+    std::vector<XRectangle> clip_;
 };
 
 class X11SaverForm final : public SaverForm {
@@ -78,6 +85,7 @@ private:
     Window window_ = 0;
     Window parent_ = 0; // the preview host or xscreensaver's window; 0 for the full-screen window
     GC gc_ = nullptr;
+    GC partsGc_ = nullptr;
     Cursor invisibleCursor_ = 0;
     std::unique_ptr<X11Presenter> presenter_;
     std::unique_ptr<X11Canvas> canvas_; // made with the window

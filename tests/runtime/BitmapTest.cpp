@@ -67,6 +67,37 @@ TEST(BitmapTest, ABitmapOverForeignMemoryDrawsThereAndCopiesOwnTheirPixels) {
     EXPECT_EQ(moved.pixel(1, 1), 0x123456u);
 }
 
+TEST(BitmapTest, ABitmapMovedToALargeBlockKeepsItsPixelsThroughCopiesMovesAndNewSizes) {
+    // 1024 x 1024 pixels: 4 MiB, large enough for a block of its own.
+    Bitmap big(1024, 1024, kBackground);
+    big.draw(1000, 1020, numbered(24, 4));
+    const Bitmap before = big;
+    big.moveToLargeBlock();
+    EXPECT_EQ(big, before);
+    EXPECT_EQ(big.capacity(), 0u); // no longer in owned storage
+    big.setPixel(5, 5, kWhite);
+    EXPECT_EQ(big.pixel(5, 5), kWhite);
+
+    Bitmap copy = big;
+    copy.setPixel(5, 5, kBlack);
+    EXPECT_EQ(big.pixel(5, 5), kWhite); // a copy owns its pixels
+    Bitmap moved = std::move(big);
+    EXPECT_EQ(moved.pixel(5, 5), kWhite);
+    EXPECT_EQ(moved.pixel(1023, 1023), before.pixel(1023, 1023));
+    moved = copy; // over a bitmap in a large block
+    EXPECT_EQ(moved.pixel(5, 5), kBlack);
+    moved.moveToLargeBlock();
+    moved.resizeForOverwrite(3, 2);
+    moved.fillRect({0, 0, 3, 2}, 0x123456);
+    EXPECT_EQ(moved.pixel(2, 1), 0x123456u);
+
+    Bitmap small = numbered(4, 4);
+    const Bitmap smallBefore = small;
+    small.moveToLargeBlock(); // stays where it is
+    EXPECT_EQ(small, smallBefore);
+    EXPECT_GT(small.capacity(), 0u);
+}
+
 TEST(BitmapTest, PixelAccessOutsideIsHarmless) {
     Bitmap bitmap(3, 2, kBackground);
     for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-1, 0}, {0, -1}, {3, 0}, {0, 2}, {INT32_MIN, INT32_MAX}}) {
