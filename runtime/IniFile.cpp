@@ -1,6 +1,7 @@
 #include "runtime/IniFile.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 
 #include "runtime/Errors.h"
@@ -141,9 +142,14 @@ FileBytes readAtMost(const std::string& path, std::size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return file;
     file.opened = true;
-    file.bytes.resize(limit + 1);
-    in.read(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-    file.bytes.resize(static_cast<std::size_t>(in.gcount()));
+    // In pieces, so that a small file costs a small buffer: one byte past the limit tells
+    // that the file is over it.
+    std::array<char, 64 * 1024> piece;
+    while (in && file.bytes.size() <= limit) {
+        const std::size_t wanted = std::min(piece.size(), limit + 1 - file.bytes.size());
+        in.read(piece.data(), static_cast<std::streamsize>(wanted));
+        file.bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+    }
     if (file.bytes.size() > limit) {
         file.overLimit = true;
         file.bytes.resize(limit);
