@@ -26,7 +26,6 @@ bool meet(const Rect& a, const Rect& b) {
 struct Run {
     std::int32_t begin = 0, end = 0;
     bool empty() const { return end <= begin; }
-    friend bool operator==(const Run&, const Run&) = default;
 };
 
 // The runs of a band of rows, sorted, joined where they meet or nearly do.
