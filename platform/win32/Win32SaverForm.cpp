@@ -129,12 +129,11 @@ void Win32Canvas::presentSquare(std::int32_t x, std::int32_t y) {
 }
 
 void Win32Canvas::presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) {
-    const Bitmap& pixels = current_ ? current_->pixels : fallback_;
     if (!current_) {
         // No section: each part as a bitmap of its own.
         for (const Rect& part : parts) {
             Bitmap piece(part.width(), part.height());
-            piece.blockTransfer(0, 0, part.width(), part.height(), pixels, part.left, part.top, RasterOp::SrcCopy);
+            piece.blockTransfer(0, 0, part.width(), part.height(), fallback_, part.left, part.top, RasterOp::SrcCopy);
             drawBitmap(x + part.left, y + part.top, piece);
         }
         return;
