@@ -64,19 +64,42 @@ void combineSpot(Bitmap& b, const SpotShape& spot, const Bitmap& desktop, std::i
     }
 }
 
+// The columns of the disc's row `row` that lie within `part`: [begin, end).
+struct Columns {
+    std::int32_t begin, end;
+};
+Columns discWithin(const SpotShape& spot, std::int32_t row, const Rect& part) {
+    const SpotShape::RowSpan span = spot.rows[static_cast<std::size_t>(row)];
+    const std::int32_t begin = std::clamp(span.begin, part.left, part.right);
+    return {begin, std::clamp(span.end, begin, part.right)};
+}
+
 // combineSpot's pixels within `parts` only; the square lies inside the snapshot.
 void combineSpotParts(Bitmap& b, const SpotShape& spot, const Bitmap& desktop, std::int32_t x, std::int32_t y,
                       const std::vector<Rect>& parts) {
+    // Every line the copy reads or writes is asked for first: after the wait between ticks
+    // none of them is cached, and asked for together their misses overlap instead of
+    // coming one row after the other.
+    constexpr std::int32_t kLinePixels = 64 / sizeof(Pixel);
     for (const Rect& part : parts) {
         for (std::int32_t row = part.top; row < part.bottom; ++row) {
-            const SpotShape::RowSpan span = spot.rows[static_cast<std::size_t>(row)];
+            const Columns disc = discWithin(spot, row, part);
+            const Pixel* from = desktop.row(y + row) + x;
+            for (std::int32_t at = disc.begin; at < disc.end; at += kLinePixels) __builtin_prefetch(from + at);
+            if (disc.end > disc.begin) __builtin_prefetch(from + disc.end - 1);
+            const Pixel* out = b.row(row);
+            for (std::int32_t at = part.left; at < part.right; at += kLinePixels) __builtin_prefetch(out + at, 1);
+            __builtin_prefetch(out + part.right - 1, 1);
+        }
+    }
+    for (const Rect& part : parts) {
+        for (std::int32_t row = part.top; row < part.bottom; ++row) {
+            const Columns disc = discWithin(spot, row, part);
             Pixel* out = b.row(row);
             const Pixel* from = desktop.row(y + row) + x;
-            const std::int32_t discBegin = std::clamp(span.begin, part.left, part.right);
-            const std::int32_t discEnd = std::clamp(span.end, discBegin, part.right);
-            std::fill(out + part.left, out + discBegin, kBlack);
-            std::copy(from + discBegin, from + discEnd, out + discBegin);
-            std::fill(out + discEnd, out + part.right, kBlack);
+            std::fill(out + part.left, out + disc.begin, kBlack);
+            std::copy(from + disc.begin, from + disc.end, out + disc.begin);
+            std::fill(out + disc.end, out + part.right, kBlack);
         }
     }
 }
