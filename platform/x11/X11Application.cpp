@@ -1,8 +1,7 @@
 // The loop never spins: it polls the X connection and the signal pipe with the idle
-// handler's timeout, or lets Qt wait while a dialog is the main window. A wait of a tick's
-// length leaves the X connection unwatched: the puts' completion events, which come just
-// after each tick, and any input are read when the loop wakes for the next tick, so that a
-// tick costs one wake-up; input is then seen at most kUnwatchedWaitMs late.
+// handler's timeout, or lets Qt wait while a dialog is the main window. The saver's puts ask
+// for nothing back, so while it runs the X connection stays quiet unless input comes, and a
+// tick costs one wake-up; the connection is read only when the wait saw it readable.
 #include "platform/x11/X11Application.h"
 
 #include <poll.h>
@@ -11,13 +10,6 @@
 #include "platform/x11/SignalPipe.h"
 
 namespace morravix::x11 {
-
-namespace {
-
-// The longest wait that leaves the X connection unwatched: Speed's default tick is 11 ms.
-constexpr std::uint32_t kUnwatchedWaitMs = 20;
-
-} // namespace
 
 X11Application::X11Application(X11System& system, X11Display* connection, QtUi& qt)
     : Application(system), x11System_(system), connection_(connection),
@@ -143,14 +135,13 @@ void X11Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
     if (connection_ != nullptr) {
         XFlush(connection_->display());
         if (XEventsQueued(connection_->display(), QueuedAlready) > 0) return;
-        if (!timeoutMs || *timeoutMs > kUnwatchedWaitMs) waits[count++] = {connection_->fd(), POLLIN, 0};
+        waits[count++] = {connection_->fd(), POLLIN, 0};
     }
-    const bool socketWatched = count > 0;
     if (SignalPipe::readFd() >= 0) waits[count++] = {SignalPipe::readFd(), POLLIN, 0};
     const int timeout = timeoutMs ? static_cast<int>(std::min<std::uint32_t>(*timeoutMs, 0x7FFFFFFF)) : -1;
     const int ready = count > 0 ? ::poll(waits, count, timeout) : 0;
     if (connection_ != nullptr) {
-        socketMayHaveData_ = !socketWatched || (ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
+        socketMayHaveData_ = ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
     }
 }
 

@@ -1,10 +1,10 @@
 // Pixel conversion and presenting. Each put gets a shared segment of its size that the
 // server has finished with: one whose put is at or before the last request the server is
-// known to have processed. The segments of a size form a small ring, filled in turn: its
-// memory stays in the cache, for us and for the server. Every put asks for a completion
-// event; the loop reads them when it wakes for the next tick, so that the segments are known
-// to be free without a round trip. Coming round to a segment still busy, the presenter reads
-// what the server has sent, then grows the ring or waits for the server.
+// known to have processed. The segments of a size form a ring, filled in turn. The puts ask
+// for no completion event, so that a tick sends its requests and nothing comes back: the
+// server is known to be done with them when the ring comes round to a segment still busy
+// and the presenter waits for it (one round trip, within the tick, every few ticks). Only
+// when it comes round that often does the ring grow instead.
 #include "platform/x11/X11Pixels.h"
 
 #include <sys/ipc.h>
@@ -23,10 +23,11 @@ namespace {
 // either bound the presenter drops idle segments of other sizes, or settles.
 constexpr std::size_t kMaxSegments = 64;
 constexpr std::size_t kMaxSharedBytes = std::size_t{64} << 20;
-// A ring stays within this, so that its memory stays in the cache between uses, unless it
-// came round to a busy segment again within kBusyAgain: then the server is fed faster than
-// the ring turns, and it grows instead of waiting.
-constexpr std::size_t kRingBytes = std::size_t{256} << 10;
+// A ring stays within this, unless it came round to a busy segment again within kBusyAgain
+// of the last wait: then the figures of one tick need more segments than it has, and it
+// grows instead of waiting more than once a tick. At 1 MiB, five 95 x 95 squares a tick
+// wait for the server once in five or six ticks.
+constexpr std::size_t kRingBytes = std::size_t{1} << 20;
 constexpr auto kBusyAgain = std::chrono::milliseconds(4);
 
 // The mask's channel as 8 bits: its top 8 bits, or the value scaled up when it has fewer.
@@ -195,20 +196,13 @@ X11Presenter::Segment* X11Presenter::freeSegment(std::int32_t width, std::int32_
     targetSegment_ = nullptr;
     Ring& ring = ringOf(width, height);
     const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(Pixel);
-    bool readSinceBusy = false;
     for (;;) {
-        // Round the ring: a segment is the server's until its completion event (or a later
-        // reply) has been read.
+        // Round the ring: a segment is the server's until a reply to a later request has
+        // been read.
         for (std::size_t tried = 0; tried < ring.segments.size(); ++tried) {
             Segment& segment = ring.segments[ring.next];
             ring.next = (ring.next + 1) % ring.segments.size();
             if (!busy(segment)) return &segment;
-        }
-        if (!readSinceBusy) {
-            // Completion events the server has sent since the loop last read.
-            readSinceBusy = true;
-            XEventsQueued(display_, QueuedAfterReading);
-            continue;
         }
         const auto now = std::chrono::steady_clock::now();
         const bool small = ring.segments.size() * needed + needed <= kRingBytes;
@@ -234,7 +228,7 @@ void X11Presenter::send(Segment& segment, Drawable drawable, GC gc, std::int32_t
     XImage& image = segment.shared->image();
     segment.request = NextRequest(display_);
     XShmPutImage(display_, drawable, gc, &image, 0, 0, x, y, static_cast<unsigned>(image.width),
-                 static_cast<unsigned>(image.height), True);
+                 static_cast<unsigned>(image.height), False);
 }
 
 void X11Presenter::stopSharing() {

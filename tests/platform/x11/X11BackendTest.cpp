@@ -341,8 +341,8 @@ TEST_P(X11PresenterTest, PutsEveryPixelWhereItBelongs) {
     EXPECT_LE(presenter.segmentCount(), 64u);
 }
 
-// Squares built in the target the presenter hands out show as built, and tick after tick
-// they are built in the same few segments.
+// Squares built in the target the presenter hands out show as built, tick after tick they
+// are built in the same few segments, and nothing comes back for them.
 TEST_P(X11PresenterTest, SquaresBuiltInTheTargetShowAndTicksReuseTheSameSegments) {
     X11Presenter presenter(*connection_, visual_, depth_);
     constexpr int kFigures = 5;
@@ -365,6 +365,10 @@ TEST_P(X11PresenterTest, SquaresBuiltInTheTargetShowAndTicksReuseTheSameSegments
         EXPECT_LE(presenter.segmentCount(), 64u);
         EXPECT_EQ(memory.size(), presenter.segmentCount());
     }
+    // The puts ask for nothing back: once the server has done them nothing waits to be read,
+    // so the connection of a running saver stays quiet between its ticks.
+    XSync(display_, False);
+    EXPECT_EQ(XPending(display_), 0);
     presenter.settle();
     const Bitmap all = shown(0, 0, 120, 90);
     for (int figure = 0; figure < kFigures; ++figure) {
