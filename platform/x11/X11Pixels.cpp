@@ -197,8 +197,8 @@ X11Presenter::Segment* X11Presenter::freeSegment(std::int32_t width, std::int32_
     Ring& ring = ringOf(width, height);
     const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * sizeof(Pixel);
     for (;;) {
-        // Round the ring: a segment is the server's until a reply to a later request has
-        // been read.
+        // Round the ring: a segment is the server's until a reply or event that the server
+        // sent after its put has been read.
         for (std::size_t tried = 0; tried < ring.segments.size(); ++tried) {
             Segment& segment = ring.segments[ring.next];
             ring.next = (ring.next + 1) % ring.segments.size();
