@@ -107,8 +107,8 @@ bool X11Application::processOneMessage() {
         return true;
     }
     if (connection_ != nullptr) {
-        // The socket is read once after a wait that saw data or did not watch it: a read that
-        // finds nothing costs a system call on every pass of the loop.
+        // The socket is read once after a wait that saw it readable: a read that finds
+        // nothing costs a system call on every pass of the loop.
         Display* display = connection_->display();
         if (XEventsQueued(display, QueuedAlready) == 0) {
             if (socketMayHaveData_) {
