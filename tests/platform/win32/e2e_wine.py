@@ -7,7 +7,9 @@ lives beside it), and ends with every process it started gone, wineserver includ
 "prefix" makes the Wine prefix that the other cases share; CTest runs it first.
 
 Input goes through XTEST to the focused window (xdotool key / click), as a user's would.
-Screenshots land in <work>/<case>/ as .png (to look at) and .ppm (to check pixels).
+Screenshots land in <work>/<case>/ as .png, to look at.
+
+    PYTHONPATH=tests/support e2e_wine.py --scr PATH --host PATH --probe PATH --password PATH --work DIR CASE
 """
 
 import argparse
@@ -22,30 +24,14 @@ import time
 import zipfile
 from pathlib import Path
 
+from e2e.checks import Failure, check, wait_for
+from e2e.display import DisplaySession, grab_x
+
 SCREEN_WIDTH, SCREEN_HEIGHT = 800, 600
 PATTERN_CELL = 40  # as in Pattern.h
 PATTERN_PALETTE = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]
 FRAME_WHITE = (255, 255, 255)
 FRAME_KEY = (255, 0, 255)  # the frame's top-left colour: transparent
-
-
-class CaseFailed(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise CaseFailed(message)
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.3)
-    raise CaseFailed(f"timed out waiting for {what}")
 
 
 def windows_path(path):
@@ -55,33 +41,6 @@ def windows_path(path):
 
 def pattern_colour(x, y):
     return PATTERN_PALETTE[(x // PATTERN_CELL + y // PATTERN_CELL) % 4]
-
-
-class Image:
-    """A binary PPM (P6) as written by ImageMagick."""
-
-    def __init__(self, path):
-        data = Path(path).read_bytes()
-        fields, position = [], 2
-        check(data[:2] == b"P6", f"{path}: not a binary PPM")
-        while len(fields) < 3:
-            while data[position:position + 1].isspace():
-                position += 1
-            if data[position:position + 1] == b"#":
-                position = data.index(b"\n", position) + 1
-                continue
-            end = position
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(int(data[position:end]))
-            position = end
-        self.width, self.height, maximum = fields
-        check(maximum == 255, f"{path}: {maximum} levels")
-        self.pixels = data[position + 1:]
-
-    def pixel(self, x, y):
-        offset = (y * self.width + x) * 3
-        return tuple(self.pixels[offset:offset + 3])
 
 
 def write_bmp(path, width, height, colour_at):
@@ -115,17 +74,15 @@ def write_settings(path, values):
     Path(path).write_bytes(("\r\n".join(lines) + "\r\n").encode("latin-1"))
 
 
-class Session:
+class Session(DisplaySession):
     """Xvfb, openbox and a Wine environment for one case; cleans up everything it started."""
 
     def __init__(self, args, case):
+        super().__init__(Path(args.work) / case)
         self.args = args
-        self.folder = Path(args.work) / case
         shutil.rmtree(self.folder, ignore_errors=True)
         self.folder.mkdir(parents=True)
         self.prefix = Path(args.work) / "prefix"
-        self.processes = []
-        self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": str(self.prefix),
             "WINEDEBUG": "-all",
@@ -139,40 +96,22 @@ class Session:
         self.settings = self.folder / "morravix.ini"
 
     # The X server and the window manager.
-    def start_server(self, command, display=None):
-        """Starts an X server that tells its display number on a pipe; answers ":N"."""
-        read_end, write_end = os.pipe()
-        env = dict(self.env, **({"DISPLAY": display} if display else {}))
-        server = subprocess.Popen([command[0], "-displayfd", str(write_end), *command[1:], "-nolisten", "tcp", "-noreset"],
-                                  pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        self.processes.append(server)
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            check(chunk, f"{command[0]} did not start")
-            number += chunk
-        os.close(read_end)
-        return ":" + number.decode().strip()
-
     def start_display(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
-        self.env["DISPLAY"] = self.start_server(["Xvfb", "-screen", "0", f"{width}x{height}x24"])
+        _, self.env["DISPLAY"] = self.start_x_server(["Xvfb", "-screen", "0", f"{width}x{height}x24"])
         self.start_window_manager()
 
     def start_monitors(self, heads):
         """Several monitors: Xephyr's Xinerama heads, (width, height, x, y) each, the first the
         primary, nested in an Xvfb that only holds their windows."""
-        host = self.start_server(["Xvfb", "-screen", "0", "2400x1600x24"])
+        _, host = self.start_x_server(["Xvfb", "-screen", "0", "2400x1600x24"])
         arguments = ["Xephyr", "+xinerama"]
         for width, height, x, y in heads:
             arguments += ["-origin", f"{x},{y}", "-screen", f"{width}x{height}"]
-        self.env["DISPLAY"] = self.start_server(arguments, display=host)
+        _, self.env["DISPLAY"] = self.start_x_server(arguments, dict(self.env, DISPLAY=host))
         self.start_window_manager()
 
     def start_window_manager(self):
-        self.processes.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL))
+        self.own(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                         capture_output=True, text=True).stdout.count("window id") > 0,
                  20, "the window manager")
@@ -180,21 +119,12 @@ class Session:
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        super().close()
 
     # Programs.
     def start(self, program, *arguments, stdout=subprocess.DEVNULL):
-        process = subprocess.Popen(["wine", str(program), *arguments], env=self.env, stdout=stdout,
-                                   stderr=subprocess.DEVNULL)
-        self.processes.append(process)
-        return process
+        return self.own(subprocess.Popen(["wine", str(program), *arguments], env=self.env, stdout=stdout,
+                                         stderr=subprocess.DEVNULL))
 
     def wait_server(self):
         """Waits for the prefix's wineserver to end, so that the next program starts a fresh
@@ -245,18 +175,17 @@ class Session:
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, check=True)
 
-    def screenshot(self, name):
-        png = self.folder / f"{name}.png"
-        ppm = self.folder / f"{name}.ppm"
-        subprocess.run(["import", "-window", "root", str(png)], env=self.env, check=True)
-        subprocess.run(["convert", str(png), str(ppm)], check=True)
-        return Image(ppm)
+    def grab(self):
+        return grab_x(self.env)
+
+    def picture_path(self, label):
+        return self.folder / f"{label}.png"
 
     def wait_exit(self, process, timeout=30):
         try:
             return process.wait(timeout)
         except subprocess.TimeoutExpired:
-            raise CaseFailed("the saver did not end") from None
+            raise Failure("the saver did not end") from None
 
     # The test password provider and the registry value that asks for it.
     def install_password_provider(self):
@@ -1052,7 +981,7 @@ def main():
             CASES[args.case](session)
         finally:
             session.close()
-    except CaseFailed as failure:
+    except Failure as failure:
         print(f"{args.case}: {failure}", file=sys.stderr)
         return 1
     print(f"{args.case}: passed")
