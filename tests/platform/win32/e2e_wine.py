@@ -692,30 +692,46 @@ def bad_frame(session):
     check(session.wait_exit(saver) == 0, "the saver did not end on a key after the error")
 
 
-def type_b_screenshot(session):
-    """Type-B: the desktop as it was stays on the screen, exactly, with the frames over it."""
+def write_walk_script(session):
+    """A script of one 32 x 32 frame, transparent but for a white 8 x 8 square in the middle;
+    returns its Windows path."""
     frames = session.folder / "script"
     frames.mkdir()
     write_bmp(frames / "frame.bmp", 32, 32,
               lambda x, y: FRAME_WHITE if 12 <= x < 20 and 12 <= y < 20 else FRAME_KEY)
     (frames / "walk.mvs").write_bytes(b"[PtnDef]\r\nframe.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
-    write_settings(session.settings, {"MorravixCnt": "5", "DspMode": "1", "Script": windows_path(frames / "walk.mvs")})
+    return windows_path(frames / "walk.mvs")
+
+
+def colour_counts(image, left, top, width, height):
+    """The pixels of that part of the screen that are black, the test desktop at their place,
+    a frame's white, and the rest."""
+    black = desktop = frame = other = 0
+    for y in range(top, top + height):
+        for x in range(left, left + width):
+            colour = image.pixel(x, y)
+            if colour == (0, 0, 0):
+                black += 1
+            elif colour == pattern_colour(x, y):
+                desktop += 1
+            elif colour == FRAME_WHITE:
+                frame += 1
+            else:
+                other += 1
+    return black, desktop, frame, other
+
+
+def type_b_screenshot(session):
+    """Type-B: the desktop as it was stays on the screen, exactly, with the frames over it."""
+    write_settings(session.settings, {"MorravixCnt": "5", "DspMode": "1", "Script": write_walk_script(session)})
     host, _, stop = session.start_host(120, fullscreen=True)
     session.wait_window("MorravixTestHost")
     time.sleep(1)
     saver = start_saver_and_wait(session, "/S")
     time.sleep(3)
     image = session.screenshot("type-b")
-    desktop = frame = other = 0
-    for y in range(image.height):
-        for x in range(image.width):
-            colour = image.pixel(x, y)
-            if colour == pattern_colour(x, y):
-                desktop += 1
-            elif colour == FRAME_WHITE:
-                frame += 1
-            else:
-                other += 1
+    black, _, frame, other = colour_counts(image, 0, 0, image.width, image.height)
+    other += black  # Type-B shows no black
     check(frame >= 64, f"only {frame} pixels of the frames show")
     check(other == 0, f"{other} pixels are neither the desktop at their place nor a frame")
     session.xdotool("key", "space")
@@ -725,15 +741,9 @@ def type_b_screenshot(session):
 
 
 def type_a_screenshot(session):
-    frames = session.folder / "script"
-    frames.mkdir()
-    # A 32 x 32 frame: transparent but for a white 8 x 8 square in the middle.
-    write_bmp(frames / "frame.bmp", 32, 32,
-              lambda x, y: FRAME_WHITE if 12 <= x < 20 and 12 <= y < 20 else FRAME_KEY)
-    (frames / "walk.mvs").write_bytes(b"[PtnDef]\r\nframe.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
     write_settings(session.settings, {"Speed": "10", "MorravixCnt": "5", "DspMode": "0", "StopOnKey": "1",
                                       "StopOnMouseMove": "1", "StopOnMouseClick": "1",
-                                      "Script": windows_path(frames / "walk.mvs")})
+                                      "Script": write_walk_script(session)})
     host, _, stop = session.start_host(120, fullscreen=True)
     session.wait_window("MorravixTestHost")
     time.sleep(1)
@@ -743,18 +753,7 @@ def type_a_screenshot(session):
     saver = start_saver_and_wait(session, "/s")
     time.sleep(3)
     image = session.screenshot("type-a")
-    black = desktop_inside = frame = other = 0
-    for y in range(image.height):
-        for x in range(image.width):
-            colour = image.pixel(x, y)
-            if colour == (0, 0, 0):
-                black += 1
-            elif colour == pattern_colour(x, y):
-                desktop_inside += 1
-            elif colour == FRAME_WHITE:
-                frame += 1
-            else:
-                other += 1
+    black, desktop_inside, frame, other = colour_counts(image, 0, 0, image.width, image.height)
     for corner in ((0, 0), (SCREEN_WIDTH - 1, 0), (0, SCREEN_HEIGHT - 1), (SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)):
         check(image.pixel(*corner) == (0, 0, 0), f"the corner {corner} is not black")
     check(black > image.width * image.height * 0.8, f"only {black} black pixels")
@@ -818,12 +817,7 @@ def virtual_screen(session):
         code, output = session.probe("virtual-screen")
         check(code == 0 and tuple(int(v) for v in output.split()) == VIRTUAL_SCREEN,
               f"Wine's virtual screen is {output.strip()!r}, not {VIRTUAL_SCREEN}")
-        frames = session.folder / "script"
-        frames.mkdir()
-        write_bmp(frames / "frame.bmp", 32, 32,
-                  lambda x, y: FRAME_WHITE if 12 <= x < 20 and 12 <= y < 20 else FRAME_KEY)
-        (frames / "walk.mvs").write_bytes(b"[PtnDef]\r\nframe.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
-        write_settings(session.settings, {"MorravixCnt": "8", "DspMode": "1", "Script": windows_path(frames / "walk.mvs")})
+        write_settings(session.settings, {"MorravixCnt": "8", "DspMode": "1", "Script": write_walk_script(session)})
         host, _, stop = session.start_host(120, fullscreen=True)
         host_rows = session.wait_window("MorravixTestHost")
         check(host_rows[0]["rect"] == VIRTUAL_SCREEN, f"the test desktop covers {host_rows[0]['rect']}")
@@ -837,17 +831,8 @@ def virtual_screen(session):
         # The desktop's pattern starts at the virtual screen's corner, which is X's (0, 0).
         counts = []
         for width, height, left, top in MONITORS:
-            desktop = frame = other = 0
-            for y in range(top, top + height):
-                for x in range(left, left + width):
-                    colour = image.pixel(x, y)
-                    if colour == pattern_colour(x, y):
-                        desktop += 1
-                    elif colour == FRAME_WHITE:
-                        frame += 1
-                    else:
-                        other += 1
-            counts.append((desktop, frame, other))
+            black, desktop, frame, other = colour_counts(image, left, top, width, height)
+            counts.append((desktop, frame, black + other))  # Type-B shows no black
         check(all(other == 0 for _, _, other in counts),
               f"pixels neither the desktop at their place nor a frame, per monitor: {counts}")
         check(all(desktop > 0.9 * width * height for (desktop, _, _), (width, height, _, _) in zip(counts, MONITORS)),

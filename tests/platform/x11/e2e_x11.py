@@ -32,19 +32,6 @@ def pointer_moves(session, count, start=0):
         time.sleep(0.05)
 
 
-def compare(desktop, shot):
-    """Counts of screen pixels that are black, that are the desktop's own, and the rest."""
-    black = same = 0
-    total = len(shot) // 3
-    for i in range(0, len(shot), 3):
-        pixel = shot[i:i + 3]
-        if pixel == b"\0\0\0":
-            black += 1
-        elif pixel == desktop[i:i + 3]:
-            same += 1
-    return black, same, total - black - same
-
-
 # The cases.
 
 def case_key_ends_and_server_saver_returns(session):
