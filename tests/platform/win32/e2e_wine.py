@@ -692,6 +692,14 @@ def bad_frame(session):
     check(session.wait_exit(saver) == 0, "the saver did not end on a key after the error")
 
 
+def end_by_key_over_host(session, saver, host, stop):
+    """A key ends the saver with 0; then the test desktop goes."""
+    session.xdotool("key", "space")
+    check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
+    stop.write_text("stop")
+    host.wait(30)
+
+
 def write_walk_script(session):
     """A script of one 32 x 32 frame, transparent but for a white 8 x 8 square in the middle;
     returns its Windows path."""
@@ -734,10 +742,7 @@ def type_b_screenshot(session):
     other += black  # Type-B shows no black
     check(frame >= 64, f"only {frame} pixels of the frames show")
     check(other == 0, f"{other} pixels are neither the desktop at their place nor a frame")
-    session.xdotool("key", "space")
-    check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
-    stop.write_text("stop")
-    host.wait(30)
+    end_by_key_over_host(session, saver, host, stop)
 
 
 def type_a_screenshot(session):
@@ -760,10 +765,7 @@ def type_a_screenshot(session):
     check(desktop_inside >= 500, f"only {desktop_inside} pixels of the desktop show inside the discs")
     check(frame >= 64, f"only {frame} pixels of the frames show")
     check(other == 0, f"{other} pixels are neither black, the desktop nor a frame")
-    session.xdotool("key", "space")
-    check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
-    stop.write_text("stop")
-    host.wait(30)
+    end_by_key_over_host(session, saver, host, stop)
 
 
 def host_settings(session):
@@ -838,10 +840,7 @@ def virtual_screen(session):
         check(all(desktop > 0.9 * width * height for (desktop, _, _), (width, height, _, _) in zip(counts, MONITORS)),
               f"a monitor does not show its own desktop: {counts}")
         check(sum(frame for _, frame, _ in counts) >= 64, f"the frames do not show: {counts}")
-        session.xdotool("key", "space")
-        check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
-        stop.write_text("stop")
-        host.wait(30)
+        end_by_key_over_host(session, saver, host, stop)
     finally:
         for name in ("UseXRandR", "Managed"):
             session.run("reg", "delete", r"HKCU\Software\Wine\X11 Driver", "/v", name, "/f")

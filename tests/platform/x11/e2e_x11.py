@@ -147,12 +147,19 @@ def draws_only_inside(before, shot, left, top, width, height):
     check(outside_changed == 0, "drawn outside the host (%d pixels)" % outside_changed)
 
 
-def case_preview(session):
+def host_over_pattern(session, left, top, width, height):
+    """The default settings, a host window over the helper's pattern, and the screen before
+    the saver draws: (host, its id, the screen's pixels)."""
     session.write_settings()
     session.helper("pattern", *map(str, SCREEN))
-    left, top, width, height = 100, 80, 240, 180
     host, host_id = start_host(session, left, top, width, height)
     _, _, before = session.screenshot("host")
+    return host, host_id, before
+
+
+def case_preview(session):
+    left, top, width, height = 100, 80, 240, 180
+    host, host_id, before = host_over_pattern(session, left, top, width, height)
 
     saver = session.start("/p", str(host_id))
     time.sleep(2)
@@ -175,11 +182,8 @@ def case_preview(session):
 
 def case_xscreensaver_window(session):
     """xscreensaver lends its window and ends the hack with SIGTERM."""
-    session.write_settings()
-    session.helper("pattern", *map(str, SCREEN))
     left, top, width, height = 40, 30, 400, 300
-    host, host_id = start_host(session, left, top, width, height)
-    _, _, before = session.screenshot("host")
+    host, host_id, before = host_over_pattern(session, left, top, width, height)
     session.env["XSCREENSAVER_WINDOW"] = hex(host_id)
     saver = session.start("-root")
     time.sleep(2)
