@@ -1,18 +1,17 @@
 #!/usr/bin/env python3
 """Faults under the Linux saver, from outside: the preview host's process killed, the saver
-itself killed, the X server gone. Same sessions and options as e2e.py:
+itself killed, the X server gone. Same sessions and options as the X11 end-to-end tests:
 
-    x11_faults.py CASE --saver PATH --helper PATH --samples DIR --out DIR
+    PYTHONPATH=tests/support x11_faults.py CASE --saver PATH --helper PATH --samples DIR --out DIR
 """
 
-import os
 import signal
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "platform", "x11"))
-import e2e  # noqa: E402
-from e2e import check, ends_with, start_host  # noqa: E402
+from e2e.checks import check
+from e2e.saver import cases_of, ends_with, keeps_running, run_case
+from e2e.x11 import Session, start_host
 
 
 def case_preview_host_killed(session):
@@ -21,7 +20,7 @@ def case_preview_host_killed(session):
     session.write_settings()
     host, host_id = start_host(session, 100, 80, 240, 180)
     saver = session.start("/p", str(host_id))
-    e2e.keeps_running(saver, 1.5)
+    keeps_running(saver, 1.5)
     host.send_signal(signal.SIGKILL)
     host.wait(5)
     ends_with(saver, 0)
@@ -52,8 +51,7 @@ def case_display_goes_away(session):
     ends_with(saver, 1)
 
 
-CASES = {name[len("case_"):]: value for name, value in globals().items() if name.startswith("case_")}
+CASES = cases_of(globals())
 
 if __name__ == "__main__":
-    e2e.CASES = CASES
-    sys.exit(e2e.main())
+    sys.exit(run_case(CASES, __doc__, Session))

@@ -1,4 +1,4 @@
-// The desktop pattern of the test host; run-case computes the same colours.
+// The desktop pattern of the test host; e2e_wine.py computes the same colours.
 #pragma once
 
 inline constexpr int kPatternCell = 40;

@@ -1,4 +1,4 @@
-// Looks at the system from outside the saver, for run-case:
+// Looks at the system from outside the saver, for e2e_wine.py:
 //   probe saver-running            prints 1 or 0 (SPI_GETSCREENSAVERRUNNING)
 //   probe virtual-screen           prints left top right bottom of every monitor together
 //   probe resources <file>         prints what Windows shows of a program, one line each:

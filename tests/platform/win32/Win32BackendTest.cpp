@@ -1,5 +1,5 @@
 // The Windows backend against the real calls: registry, libraries, windows, dialogs, text
-// conversions. Needs a display; run-case runs it under Wine with Xvfb ("backend").
+// conversions. Needs a display; e2e_wine.py runs it under Wine with Xvfb ("backend").
 #include <windows.h>
 
 #include <gtest/gtest.h>

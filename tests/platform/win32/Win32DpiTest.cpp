@@ -1,5 +1,5 @@
 // The two real dialogs at the display's dpi: every rectangle and font scaled by dpi / 96,
-// no caption wider than its control, and a move to a monitor of another dpi. run-case runs
+// no caption wider than its control, and a move to a monitor of another dpi. e2e_wine.py runs
 // it ("dpi") once per LogPixels value and names the value in MORRAVIX_EXPECTED_DPI.
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 """The saver as xscreensaver drives it: the setting options on its command line, and the
 settings page (app/xscreensaver/morravix.xml) in the real xscreensaver-settings.
 
-    xscreensaver.py CASE --saver PATH --helper PATH --samples DIR --page XML --out DIR
+    PYTHONPATH=tests/support xscreensaver.py CASE --saver PATH --helper PATH --samples DIR --page XML --out DIR
 
 lent_window_options: "-root -count 12 -mode b" in a lent window draws twelve figures in
 Type-B although the INI file asks for three in Type-A, and the file stays as it was.
@@ -22,16 +22,14 @@ import sys
 import tempfile
 import time
 
-from e2e import Failure, Session, check, start_host, ends_with, write_png, parse_ppm
+from e2e.checks import Failure, check
+from e2e.display import DisplaySession, grab_x
+from e2e.images import write_png
+from e2e.saver import ends_with
+from e2e.x11 import Session, start_host
 
 USER = "mvtest"
 CONFIG_FOLDER = "/usr/share/xscreensaver/config"
-
-
-def grab(session_env, window="root"):
-    data = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=session_env, capture_output=True,
-                          timeout=30, check=True).stdout
-    return parse_ppm(data)
 
 
 def crop(image, left, top, width, height):
@@ -89,7 +87,7 @@ def case_lent_window_options(session):
 
     shots = []
     for _ in range(6):
-        shots.append(crop(grab(session.env), left, top, width, height))
+        shots.append(crop(session.grab(), left, top, width, height))
         time.sleep(0.4)
     write_png(os.path.join(session.options.out, "lent_window_options-running.png"), width, height, shots[0])
     # Type-B shows the desktop, red but for the figures; Type-A is black but for the spots.
@@ -134,16 +132,14 @@ def children_of(pid):
     return found
 
 
-class SettingsSession(Session):
+class SettingsSession(DisplaySession):
     """Xvfb, openbox and xscreensaver-settings as the plain user, in a scratch folder; ended
-    as a Session is."""
+    as every session is."""
 
-    # Not a Session's own set-up: a larger screen, a window manager, the plain user.
     def __init__(self, options):
+        super().__init__(tempfile.mkdtemp(prefix="morravix-xss-"))
         self.options = options
-        self.processes = []
         self.user = ensure_user()
-        self.folder = tempfile.mkdtemp(prefix="morravix-xss-")
         os.chmod(self.folder, 0o755)
         self.home = os.path.join(self.folder, "home")
         bin_folder = os.path.join(self.folder, "bin")
@@ -162,31 +158,23 @@ class SettingsSession(Session):
                 os.chown(os.path.join(root, name), self.user.pw_uid, self.user.pw_gid)
         os.chown(self.folder, self.user.pw_uid, self.user.pw_gid)
 
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x900x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        check(number, "Xvfb did not start")
-        self.env = {"DISPLAY": ":" + number, "HOME": self.home, "PATH": bin_folder + ":/usr/bin:/bin",
+        _, display = self.start_x_server(["Xvfb", "-screen", "0", "1280x900x24"])
+        self.env = {"DISPLAY": display, "HOME": self.home, "PATH": bin_folder + ":/usr/bin:/bin",
                     "XDG_CONFIG_HOME": os.path.join(self.home, ".config")}
         # A desktop that is not black, so that Type-A and Type-B look apart in the preview.
         subprocess.run([options.helper, "pattern", "1280", "900"], env=self.env, check=True, timeout=10)
-        self.processes.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL))
+        self.own(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         self.log = open(os.path.join(self.folder, "settings.log"), "w+")
         # The page where xscreensaver-settings looks, seen only inside the namespace.
-        self.settings = subprocess.Popen(
+        self.settings = self.own(subprocess.Popen(
             ["unshare", "--mount", "--propagation", "private", "sh", "-c",
              'mount --bind "$1" "$2" && user="$3" && shift 3 && exec setpriv --reuid="$user" --regid="$user" --init-groups env -i "$@"',
              "sh", self.config, CONFIG_FOLDER, USER] + ["%s=%s" % item for item in self.env.items()]
-            + ["xscreensaver-settings"], stdout=self.log, stderr=subprocess.STDOUT)
-        self.processes.append(self.settings)
+            + ["xscreensaver-settings"], stdout=self.log, stderr=subprocess.STDOUT))
 
     def close(self):
         super().close()
+        shutil.rmtree(self.folder, ignore_errors=True)
         self.log.close()
 
     def xdotool(self, *arguments):
@@ -229,12 +217,17 @@ class SettingsSession(Session):
             time.sleep(0.2)
         raise Failure("the preview runs %s, expected the options %s" % (seen, wanted))
 
-    def screenshot(self, label, window="root"):
+    def grab(self, window="root"):
+        return grab_x(self.env, window)
+
+    def picture_path(self, label):
+        return os.path.join(self.options.out, "settings_page-%s.png" % label)
+
+    def black_share(self, label, window="root"):
         """Saves a picture of the window; returns the share of black pixels in its left 300
         columns (the part of the preview that xscreensaver-settings' screenshot covers)."""
-        width, height, pixels = grab(self.env, window)
-        write_png(os.path.join(self.options.out, "settings_page-%s.png" % label), width, height, pixels)
-        left = crop((width, height, pixels), 0, 0, min(width, 300), height)
+        image = self.screenshot(label, window)
+        left = crop(image, 0, 0, min(image.width, 300), image.height)
         return sum(1 for i in range(0, len(left), 3) if left[i:i + 3] == b"\0\0\0") / (len(left) // 3)
 
 
@@ -249,7 +242,7 @@ def case_settings_page(options):
         check(first[1:2] == ["-root"] and "-count" not in first, "the first preview runs %s" % first)
         time.sleep(1)
         preview = session.window("Morravix")  # the saver's window in the lent one
-        black_a = session.screenshot("preview-type-a", preview)
+        black_a = session.black_share("preview-type-a", preview)
         # Type-A: discs of the desktop on black.
         check(black_a > 0.6, "the Type-A preview is not mostly black (%.2f)" % black_a)
         # The daemon is not running here: xscreensaver-settings offers to start it.
@@ -278,7 +271,7 @@ def case_settings_page(options):
         # Type-B: the desktop xscreensaver's image loader gave, under the figures. What part of
         # the preview it fills is the loader's choice, so the test asks only that the desktop
         # now shows where Type-A was black.
-        black_b = session.screenshot("preview-type-b", session.window("Morravix"))
+        black_b = session.black_share("preview-type-b", session.window("Morravix"))
         check(black_b < black_a - 0.3, "the preview does not show the desktop in Type-B (%.2f black, Type-A %.2f)"
               % (black_b, black_a))
         check(arguments[1] == "-root", "the page's command lost -root: %s" % arguments)

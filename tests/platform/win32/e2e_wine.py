@@ -7,7 +7,9 @@ lives beside it), and ends with every process it started gone, wineserver includ
 "prefix" makes the Wine prefix that the other cases share; CTest runs it first.
 
 Input goes through XTEST to the focused window (xdotool key / click), as a user's would.
-Screenshots land in <work>/<case>/ as .png (to look at) and .ppm (to check pixels).
+Screenshots land in <work>/<case>/ as .png, to look at.
+
+    PYTHONPATH=tests/support e2e_wine.py --scr PATH --host PATH --probe PATH --password PATH --work DIR CASE
 """
 
 import argparse
@@ -22,30 +24,14 @@ import time
 import zipfile
 from pathlib import Path
 
+from e2e.checks import Failure, check, wait_for
+from e2e.display import DisplaySession, grab_x
+
 SCREEN_WIDTH, SCREEN_HEIGHT = 800, 600
 PATTERN_CELL = 40  # as in Pattern.h
 PATTERN_PALETTE = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]
 FRAME_WHITE = (255, 255, 255)
 FRAME_KEY = (255, 0, 255)  # the frame's top-left colour: transparent
-
-
-class CaseFailed(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise CaseFailed(message)
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        result = predicate()
-        if result:
-            return result
-        time.sleep(0.3)
-    raise CaseFailed(f"timed out waiting for {what}")
 
 
 def windows_path(path):
@@ -55,33 +41,6 @@ def windows_path(path):
 
 def pattern_colour(x, y):
     return PATTERN_PALETTE[(x // PATTERN_CELL + y // PATTERN_CELL) % 4]
-
-
-class Image:
-    """A binary PPM (P6) as written by ImageMagick."""
-
-    def __init__(self, path):
-        data = Path(path).read_bytes()
-        fields, position = [], 2
-        check(data[:2] == b"P6", f"{path}: not a binary PPM")
-        while len(fields) < 3:
-            while data[position:position + 1].isspace():
-                position += 1
-            if data[position:position + 1] == b"#":
-                position = data.index(b"\n", position) + 1
-                continue
-            end = position
-            while not data[end:end + 1].isspace():
-                end += 1
-            fields.append(int(data[position:end]))
-            position = end
-        self.width, self.height, maximum = fields
-        check(maximum == 255, f"{path}: {maximum} levels")
-        self.pixels = data[position + 1:]
-
-    def pixel(self, x, y):
-        offset = (y * self.width + x) * 3
-        return tuple(self.pixels[offset:offset + 3])
 
 
 def write_bmp(path, width, height, colour_at):
@@ -115,17 +74,15 @@ def write_settings(path, values):
     Path(path).write_bytes(("\r\n".join(lines) + "\r\n").encode("latin-1"))
 
 
-class Session:
+class Session(DisplaySession):
     """Xvfb, openbox and a Wine environment for one case; cleans up everything it started."""
 
     def __init__(self, args, case):
+        super().__init__(Path(args.work) / case)
         self.args = args
-        self.folder = Path(args.work) / case
         shutil.rmtree(self.folder, ignore_errors=True)
         self.folder.mkdir(parents=True)
         self.prefix = Path(args.work) / "prefix"
-        self.processes = []
-        self.env = dict(os.environ)
         self.env.update({
             "WINEPREFIX": str(self.prefix),
             "WINEDEBUG": "-all",
@@ -139,40 +96,22 @@ class Session:
         self.settings = self.folder / "morravix.ini"
 
     # The X server and the window manager.
-    def start_server(self, command, display=None):
-        """Starts an X server that tells its display number on a pipe; answers ":N"."""
-        read_end, write_end = os.pipe()
-        env = dict(self.env, **({"DISPLAY": display} if display else {}))
-        server = subprocess.Popen([command[0], "-displayfd", str(write_end), *command[1:], "-nolisten", "tcp", "-noreset"],
-                                  pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.DEVNULL)
-        self.processes.append(server)
-        os.close(write_end)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read_end, 16)
-            check(chunk, f"{command[0]} did not start")
-            number += chunk
-        os.close(read_end)
-        return ":" + number.decode().strip()
-
     def start_display(self, width=SCREEN_WIDTH, height=SCREEN_HEIGHT):
-        self.env["DISPLAY"] = self.start_server(["Xvfb", "-screen", "0", f"{width}x{height}x24"])
+        _, self.env["DISPLAY"] = self.start_x_server(["Xvfb", "-screen", "0", f"{width}x{height}x24"])
         self.start_window_manager()
 
     def start_monitors(self, heads):
         """Several monitors: Xephyr's Xinerama heads, (width, height, x, y) each, the first the
         primary, nested in an Xvfb that only holds their windows."""
-        host = self.start_server(["Xvfb", "-screen", "0", "2400x1600x24"])
+        _, host = self.start_x_server(["Xvfb", "-screen", "0", "2400x1600x24"])
         arguments = ["Xephyr", "+xinerama"]
         for width, height, x, y in heads:
             arguments += ["-origin", f"{x},{y}", "-screen", f"{width}x{height}"]
-        self.env["DISPLAY"] = self.start_server(arguments, display=host)
+        _, self.env["DISPLAY"] = self.start_x_server(arguments, dict(self.env, DISPLAY=host))
         self.start_window_manager()
 
     def start_window_manager(self):
-        self.processes.append(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL,
-                                               stderr=subprocess.DEVNULL))
+        self.own(subprocess.Popen(["openbox"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
         wait_for(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                         capture_output=True, text=True).stdout.count("window id") > 0,
                  20, "the window manager")
@@ -180,21 +119,12 @@ class Session:
     def close(self):
         subprocess.run(["wineserver", "-k"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+        super().close()
 
     # Programs.
     def start(self, program, *arguments, stdout=subprocess.DEVNULL):
-        process = subprocess.Popen(["wine", str(program), *arguments], env=self.env, stdout=stdout,
-                                   stderr=subprocess.DEVNULL)
-        self.processes.append(process)
-        return process
+        return self.own(subprocess.Popen(["wine", str(program), *arguments], env=self.env, stdout=stdout,
+                                         stderr=subprocess.DEVNULL))
 
     def wait_server(self):
         """Waits for the prefix's wineserver to end, so that the next program starts a fresh
@@ -245,18 +175,17 @@ class Session:
     def xdotool(self, *arguments):
         subprocess.run(["xdotool", *arguments], env=self.env, check=True)
 
-    def screenshot(self, name):
-        png = self.folder / f"{name}.png"
-        ppm = self.folder / f"{name}.ppm"
-        subprocess.run(["import", "-window", "root", str(png)], env=self.env, check=True)
-        subprocess.run(["convert", str(png), str(ppm)], check=True)
-        return Image(ppm)
+    def grab(self):
+        return grab_x(self.env)
+
+    def picture_path(self, label):
+        return self.folder / f"{label}.png"
 
     def wait_exit(self, process, timeout=30):
         try:
             return process.wait(timeout)
         except subprocess.TimeoutExpired:
-            raise CaseFailed("the saver did not end") from None
+            raise Failure("the saver did not end") from None
 
     # The test password provider and the registry value that asks for it.
     def install_password_provider(self):
@@ -763,48 +692,63 @@ def bad_frame(session):
     check(session.wait_exit(saver) == 0, "the saver did not end on a key after the error")
 
 
-def type_b_screenshot(session):
-    """Type-B: the desktop as it was stays on the screen, exactly, with the frames over it."""
-    frames = session.folder / "script"
-    frames.mkdir()
-    write_bmp(frames / "frame.bmp", 32, 32,
-              lambda x, y: FRAME_WHITE if 12 <= x < 20 and 12 <= y < 20 else FRAME_KEY)
-    (frames / "walk.mvs").write_bytes(b"[PtnDef]\r\nframe.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
-    write_settings(session.settings, {"MorravixCnt": "5", "DspMode": "1", "Script": windows_path(frames / "walk.mvs")})
-    host, _, stop = session.start_host(120, fullscreen=True)
-    session.wait_window("MorravixTestHost")
-    time.sleep(1)
-    saver = start_saver_and_wait(session, "/S")
-    time.sleep(3)
-    image = session.screenshot("type-b")
-    desktop = frame = other = 0
-    for y in range(image.height):
-        for x in range(image.width):
-            colour = image.pixel(x, y)
-            if colour == pattern_colour(x, y):
-                desktop += 1
-            elif colour == FRAME_WHITE:
-                frame += 1
-            else:
-                other += 1
-    check(frame >= 64, f"only {frame} pixels of the frames show")
-    check(other == 0, f"{other} pixels are neither the desktop at their place nor a frame")
+def end_by_key_over_host(session, saver, host, stop):
+    """A key ends the saver with 0; then the test desktop goes."""
     session.xdotool("key", "space")
     check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
     stop.write_text("stop")
     host.wait(30)
 
 
-def type_a_screenshot(session):
+def write_walk_script(session):
+    """A script of one 32 x 32 frame, transparent but for a white 8 x 8 square in the middle;
+    returns its Windows path."""
     frames = session.folder / "script"
     frames.mkdir()
-    # A 32 x 32 frame: transparent but for a white 8 x 8 square in the middle.
     write_bmp(frames / "frame.bmp", 32, 32,
               lambda x, y: FRAME_WHITE if 12 <= x < 20 and 12 <= y < 20 else FRAME_KEY)
     (frames / "walk.mvs").write_bytes(b"[PtnDef]\r\nframe.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
+    return windows_path(frames / "walk.mvs")
+
+
+def colour_counts(image, left, top, width, height):
+    """The pixels of that part of the screen that are black, the test desktop at their place,
+    a frame's white, and the rest."""
+    black = desktop = frame = other = 0
+    for y in range(top, top + height):
+        for x in range(left, left + width):
+            colour = image.pixel(x, y)
+            if colour == (0, 0, 0):
+                black += 1
+            elif colour == pattern_colour(x, y):
+                desktop += 1
+            elif colour == FRAME_WHITE:
+                frame += 1
+            else:
+                other += 1
+    return black, desktop, frame, other
+
+
+def type_b_screenshot(session):
+    """Type-B: the desktop as it was stays on the screen, exactly, with the frames over it."""
+    write_settings(session.settings, {"MorravixCnt": "5", "DspMode": "1", "Script": write_walk_script(session)})
+    host, _, stop = session.start_host(120, fullscreen=True)
+    session.wait_window("MorravixTestHost")
+    time.sleep(1)
+    saver = start_saver_and_wait(session, "/S")
+    time.sleep(3)
+    image = session.screenshot("type-b")
+    black, _, frame, other = colour_counts(image, 0, 0, image.width, image.height)
+    other += black  # Type-B shows no black
+    check(frame >= 64, f"only {frame} pixels of the frames show")
+    check(other == 0, f"{other} pixels are neither the desktop at their place nor a frame")
+    end_by_key_over_host(session, saver, host, stop)
+
+
+def type_a_screenshot(session):
     write_settings(session.settings, {"Speed": "10", "MorravixCnt": "5", "DspMode": "0", "StopOnKey": "1",
                                       "StopOnMouseMove": "1", "StopOnMouseClick": "1",
-                                      "Script": windows_path(frames / "walk.mvs")})
+                                      "Script": write_walk_script(session)})
     host, _, stop = session.start_host(120, fullscreen=True)
     session.wait_window("MorravixTestHost")
     time.sleep(1)
@@ -814,28 +758,14 @@ def type_a_screenshot(session):
     saver = start_saver_and_wait(session, "/s")
     time.sleep(3)
     image = session.screenshot("type-a")
-    black = desktop_inside = frame = other = 0
-    for y in range(image.height):
-        for x in range(image.width):
-            colour = image.pixel(x, y)
-            if colour == (0, 0, 0):
-                black += 1
-            elif colour == pattern_colour(x, y):
-                desktop_inside += 1
-            elif colour == FRAME_WHITE:
-                frame += 1
-            else:
-                other += 1
+    black, desktop_inside, frame, other = colour_counts(image, 0, 0, image.width, image.height)
     for corner in ((0, 0), (SCREEN_WIDTH - 1, 0), (0, SCREEN_HEIGHT - 1), (SCREEN_WIDTH - 1, SCREEN_HEIGHT - 1)):
         check(image.pixel(*corner) == (0, 0, 0), f"the corner {corner} is not black")
     check(black > image.width * image.height * 0.8, f"only {black} black pixels")
     check(desktop_inside >= 500, f"only {desktop_inside} pixels of the desktop show inside the discs")
     check(frame >= 64, f"only {frame} pixels of the frames show")
     check(other == 0, f"{other} pixels are neither black, the desktop nor a frame")
-    session.xdotool("key", "space")
-    check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
-    stop.write_text("stop")
-    host.wait(30)
+    end_by_key_over_host(session, saver, host, stop)
 
 
 def host_settings(session):
@@ -889,12 +819,7 @@ def virtual_screen(session):
         code, output = session.probe("virtual-screen")
         check(code == 0 and tuple(int(v) for v in output.split()) == VIRTUAL_SCREEN,
               f"Wine's virtual screen is {output.strip()!r}, not {VIRTUAL_SCREEN}")
-        frames = session.folder / "script"
-        frames.mkdir()
-        write_bmp(frames / "frame.bmp", 32, 32,
-                  lambda x, y: FRAME_WHITE if 12 <= x < 20 and 12 <= y < 20 else FRAME_KEY)
-        (frames / "walk.mvs").write_bytes(b"[PtnDef]\r\nframe.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
-        write_settings(session.settings, {"MorravixCnt": "8", "DspMode": "1", "Script": windows_path(frames / "walk.mvs")})
+        write_settings(session.settings, {"MorravixCnt": "8", "DspMode": "1", "Script": write_walk_script(session)})
         host, _, stop = session.start_host(120, fullscreen=True)
         host_rows = session.wait_window("MorravixTestHost")
         check(host_rows[0]["rect"] == VIRTUAL_SCREEN, f"the test desktop covers {host_rows[0]['rect']}")
@@ -908,26 +833,14 @@ def virtual_screen(session):
         # The desktop's pattern starts at the virtual screen's corner, which is X's (0, 0).
         counts = []
         for width, height, left, top in MONITORS:
-            desktop = frame = other = 0
-            for y in range(top, top + height):
-                for x in range(left, left + width):
-                    colour = image.pixel(x, y)
-                    if colour == pattern_colour(x, y):
-                        desktop += 1
-                    elif colour == FRAME_WHITE:
-                        frame += 1
-                    else:
-                        other += 1
-            counts.append((desktop, frame, other))
+            black, desktop, frame, other = colour_counts(image, left, top, width, height)
+            counts.append((desktop, frame, black + other))  # Type-B shows no black
         check(all(other == 0 for _, _, other in counts),
               f"pixels neither the desktop at their place nor a frame, per monitor: {counts}")
         check(all(desktop > 0.9 * width * height for (desktop, _, _), (width, height, _, _) in zip(counts, MONITORS)),
               f"a monitor does not show its own desktop: {counts}")
         check(sum(frame for _, frame, _ in counts) >= 64, f"the frames do not show: {counts}")
-        session.xdotool("key", "space")
-        check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
-        stop.write_text("stop")
-        host.wait(30)
+        end_by_key_over_host(session, saver, host, stop)
     finally:
         for name in ("UseXRandR", "Managed"):
             session.run("reg", "delete", r"HKCU\Software\Wine\X11 Driver", "/v", name, "/f")
@@ -1052,7 +965,7 @@ def main():
             CASES[args.case](session)
         finally:
             session.close()
-    except CaseFailed as failure:
+    except Failure as failure:
         print(f"{args.case}: {failure}", file=sys.stderr)
         return 1
     print(f"{args.case}: passed")

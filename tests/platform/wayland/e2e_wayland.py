@@ -4,29 +4,27 @@ sway (started as an unprivileged user, as sway refuses root), driven from outsid
 and the virtual pointer of wayland_helper, judged by exit codes, grim screenshots and
 swayidle.
 
-    e2e.py CASE --saver PATH --helper PATH --samples DIR --out DIR
+    PYTHONPATH=tests/support e2e_wayland.py CASE --saver PATH --helper PATH --samples DIR --out DIR
 
 Each case gets its own sway with a painted desktop (wayland_helper desktop) and its own
 folder with a copy of the executable and its settings file beside it. Every process started
 here is ended before the case returns.
 """
 
-import argparse
 import fcntl
 import glob
 import json
 import math
 import os
-import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-import e2e as x11_e2e  # noqa: E402
-from e2e import Failure, check, compare, ends_with, keeps_running, parse_ppm, sample_script, write_png  # noqa: E402
+from e2e.checks import Failure, check
+from e2e.images import parse_ppm
+from e2e.saver import (SaverSession, cases_of, compare, ends_with, keeps_running, run_case, sample_script,
+                       write_bad_frame_script)
 
 FIRST_OUTPUT = (640, 480)
 # The second output lies right of the first and lower, so the layout has corners no output
@@ -36,22 +34,12 @@ UNPRIVILEGED = 65534
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 272, 273, 274
 
 
-class Session:
+class Session(SaverSession):
     """One headless sway, one folder, the processes started on them."""
 
-    # As on X11: the settings beside the copied executable, programs in the session's
-    # environment, everything ended at the close.
-    write_settings = x11_e2e.Session.write_settings
-    start = x11_e2e.Session.start
-    run = x11_e2e.Session.run
-
     def __init__(self, options, name):
-        self.options = options
-        self.name = name
-        self.processes = []
-        self.server = None
+        super().__init__(options, name, "morravix-wl-")
         self.log = None
-        self.folder = tempfile.mkdtemp(prefix="morravix-wl-")
         try:
             self.start_session()
         except BaseException:
@@ -60,9 +48,6 @@ class Session:
 
     def start_session(self):
         options = self.options
-        self.saver = os.path.join(self.folder, "morravix")
-        shutil.copy2(options.saver, self.saver)
-        os.makedirs(options.out, exist_ok=True)
         self.runtime = os.path.join(self.folder, "runtime")
         os.mkdir(self.runtime, 0o700)
         as_root = os.geteuid() == 0
@@ -81,7 +66,7 @@ class Session:
         if as_root:
             command = ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED, "--clear-groups"] + command
         self.log = open(os.path.join(self.folder, "sway.log"), "wb")
-        self.server = subprocess.Popen(command, env=sway_env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.server = self.own(subprocess.Popen(command, env=sway_env, stdout=self.log, stderr=subprocess.STDOUT))
         deadline = time.monotonic() + 15
         while True:
             sockets = [p for p in glob.glob(os.path.join(self.runtime, "wayland-*")) if not p.endswith(".lock")]
@@ -107,21 +92,20 @@ class Session:
         with open(self.log.name, "rb") as log:
             return log.read()[-2000:].decode(errors="replace")
 
+    def failure_notes(self):
+        return self.sway_log()[-800:]
+
     def background(self, command, **streams):
-        process = subprocess.Popen(command, env=self.env, text=True, **streams)
-        self.processes.append(process)
-        return process
+        return self.own(subprocess.Popen(command, env=self.env, text=True, **streams))
 
     def paint_desktop(self):
         self.desktop = self.background([self.options.helper, "desktop"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         check(self.desktop.stdout.readline().strip() == "ready", "the desktop was not painted")
 
     def close(self):
-        if self.server is None:  # sway never started
-            shutil.rmtree(self.folder, ignore_errors=True)
-            return
-        x11_e2e.Session.close(self)
-        self.log.close()
+        super().close()
+        if self.log is not None:
+            self.log.close()
 
     def key(self, name="a"):
         self.run("wtype", "-k", name)
@@ -167,12 +151,9 @@ class Session:
             fcntl.flock(lock, fcntl.LOCK_UN)
             return False
 
-    def screenshot(self, label, output=None):
+    def grab(self, output=None):
         command = ["grim", "-t", "ppm"] + (["-o", output] if output else []) + ["-"]
-        data = subprocess.run(command, env=self.env, capture_output=True, timeout=30, check=True).stdout
-        width, height, pixels = parse_ppm(data)
-        write_png(os.path.join(self.options.out, "%s-%s.png" % (self.name, label)), width, height, pixels)
-        return width, height, pixels
+        return parse_ppm(subprocess.run(command, env=self.env, capture_output=True, timeout=30, check=True).stdout)
 
     def wait_for_saver(self, process, desktop, timeout=10):
         """Until the saver holds its lock and its surfaces show (the screen is not the desktop)."""
@@ -453,12 +434,7 @@ def wait_for_box(session, process, timeout=15):
 
 def case_error_box_then_saver(session):
     """A frame that is no bitmap: the error box first (Qt on Wayland), then the saver."""
-    script = os.path.join(session.folder, "bad.mvs")
-    with open(script, "wb") as out:
-        out.write(b"[PtnDef]\r\nbroken.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
-    with open(os.path.join(session.folder, "broken.bmp"), "wb") as out:
-        out.write(b"BM not a bitmap")
-    session.write_settings(Script=script)
+    session.write_settings(Script=write_bad_frame_script(session.folder))
     _, _, desktop = session.screenshot("desktop")
     saver = session.start("/s")
     wait_for_box(session, saver)
@@ -478,32 +454,7 @@ def case_preview_bad_handle(session):
     ends_with(preview, 1)
 
 
-CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--saver", required=True)
-    parser.add_argument("--helper", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("--out", required=True)
-    options = parser.parse_args()
-    session = None
-    try:
-        session = Session(options, options.case)
-        CASES[options.case](session)
-    except (Failure, subprocess.SubprocessError) as failure:
-        print("FAIL %s: %s" % (options.case, failure))
-        if session is not None:
-            print(session.sway_log()[-800:])
-        return 1
-    finally:
-        if session is not None:
-            session.close()
-    print("PASS " + options.case)
-    return 0
-
+CASES = cases_of(globals())
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_case(CASES, __doc__, Session))

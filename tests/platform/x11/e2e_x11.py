@@ -3,190 +3,26 @@
 xdotool (XTEST) from outside, judged by exit codes, the server's own screen-saver state and
 screenshots of the root window.
 
-    e2e.py CASE --saver PATH --helper PATH --samples DIR --out DIR
+    PYTHONPATH=tests/support e2e_x11.py CASE --saver PATH --helper PATH --samples DIR --out DIR
 
 Each case gets its own X server and its own folder with a copy of the executable and its
 settings file beside it, so nothing of the user's build is touched. Every process started
 here is ended before the case returns.
 """
 
-import argparse
 import os
 import re
-import shutil
 import signal
 import socket
-import struct
 import subprocess
 import sys
-import tempfile
 import threading
 import time
-import zlib
 
-SCREEN = (640, 480)
-SAVER_CLASS = "TDesktopWindow"
-
-
-class Failure(Exception):
-    pass
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-def write_png(path, width, height, rgb):
-    """A PNG of 8-bit RGB rows, so a screenshot can be looked at."""
-    rows = b"".join(b"\0" + rgb[y * width * 3:(y + 1) * width * 3] for y in range(height))
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    with open(path, "wb") as out:
-        out.write(b"\x89PNG\r\n\x1a\n")
-        out.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
-        out.write(chunk(b"IDAT", zlib.compress(rows, 6)))
-        out.write(chunk(b"IEND", b""))
-
-
-def parse_ppm(data):
-    """(width, height, rgb bytes) of a binary PPM with maximum 255."""
-    fields = []
-    position = 0
-    while len(fields) < 4:
-        while data[position:position + 1].isspace():
-            position += 1
-        if data[position:position + 1] == b"#":
-            position = data.index(b"\n", position) + 1
-            continue
-        end = position
-        while not data[end:end + 1].isspace():
-            end += 1
-        fields.append(data[position:end])
-        position = end
-    check(fields[0] == b"P6" and fields[3] == b"255", "screenshot is not an 8-bit PPM")
-    width, height = int(fields[1]), int(fields[2])
-    pixels = data[position + 1:position + 1 + width * height * 3]
-    check(len(pixels) == width * height * 3, "screenshot is cut short")
-    return width, height, pixels
-
-
-class Session:
-    """One Xvfb, one folder, the processes started on them."""
-
-    def __init__(self, options, name):
-        self.options = options
-        self.name = name
-        self.processes = []
-        self.folder = tempfile.mkdtemp(prefix="morravix-e2e-")
-        self.saver = os.path.join(self.folder, "morravix")
-        shutil.copy2(options.saver, self.saver)
-        os.makedirs(options.out, exist_ok=True)
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % SCREEN, "-nolisten", "tcp",
-             "-noreset"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        check(number, "Xvfb did not start")
-        # A home of its own: ~/.xscreensaver is the case's.
-        self.env = dict(os.environ, DISPLAY=":" + number, XDG_CONFIG_HOME=self.folder, HOME=self.folder)
-        self.env.pop("XSCREENSAVER_WINDOW", None)
-        # Lent windows show black unless a case says otherwise, whatever the machine's
-        # xscreensaver defaults are.
-        with open(os.path.join(self.folder, ".xscreensaver"), "w", encoding="utf-8") as prefs:
-            prefs.write("grabDesktopImages: False\nchooseRandomImages: False\n")
-
-    def close(self):
-        for process in self.processes + [self.server]:
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(5)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-        shutil.rmtree(self.folder, ignore_errors=True)
-
-    # Settings and programs.
-
-    def write_settings(self, **values):
-        settings = {"Speed": 10, "MorravixCnt": 5, "DspMode": 0, "StopOnKey": 1, "StopOnMouseMove": 1,
-                    "StopOnMouseClick": 1, "Script": sample_script(self.options.samples)}
-        settings.update(values)
-        with open(self.saver + ".ini", "w", encoding="utf-8") as ini:
-            ini.write("[Morravix]\n")
-            for key, value in settings.items():
-                ini.write("%s=%s\n" % (key, value))
-
-    def start(self, *arguments, stdin=None):
-        process = subprocess.Popen([self.saver, *arguments], env=self.env, stdin=stdin,
-                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.processes.append(process)
-        return process
-
-    def run(self, *command, timeout=10):
-        return subprocess.run(command, env=self.env, capture_output=True, text=True, timeout=timeout, check=True).stdout
-
-    def helper(self, *arguments):
-        return self.run(self.options.helper, *arguments)
-
-    def xdotool(self, *arguments):
-        self.run("xdotool", *arguments)
-
-    # Observations.
-
-    def saver_windows(self):
-        return self.helper("windows", SAVER_CLASS).split()
-
-    def wait_for_saver(self, process, timeout=10):
-        """Until the saver's window is mapped; then a moment for its grabs."""
-        deadline = time.monotonic() + timeout
-        while not self.saver_windows():
-            if process.poll() is not None:
-                raise Failure("the saver ended (%s) before it showed: %s"
-                              % (process.returncode, process.stderr.read().decode(errors="replace")))
-            check(time.monotonic() < deadline, "the saver window never showed")
-            time.sleep(0.05)
-        time.sleep(0.5)
-
-    def server_saver_state(self):
-        return self.helper("saver-state").strip()
-
-    def screenshot(self, label, window="root"):
-        data = subprocess.run(["import", "-window", window, "-depth", "8", "ppm:-"], env=self.env, capture_output=True,
-                              timeout=30, check=True).stdout
-        width, height, pixels = parse_ppm(data)
-        write_png(os.path.join(self.options.out, "%s-%s.png" % (self.name, label)), width, height, pixels)
-        return width, height, pixels
-
-
-def sample_script(samples):
-    """The first bundled sample, samples/<name>/<name>.mvs."""
-    for name in sorted(os.listdir(samples)):
-        script = os.path.join(samples, name, name + ".mvs")
-        if os.path.isfile(script):
-            return script
-    raise Failure("no sample script under " + samples)
-
-
-def ends_with(process, code, timeout=5):
-    try:
-        process.wait(timeout)
-    except subprocess.TimeoutExpired:
-        raise Failure("the saver is still running") from None
-    check(process.returncode == code, "exit code %s, expected %s; stderr: %s"
-          % (process.returncode, code, process.stderr.read().decode(errors="replace")))
-
-
-def keeps_running(process, seconds=1.0):
-    time.sleep(seconds)
-    check(process.poll() is None, "the saver ended (exit code %s)" % process.returncode)
+from e2e.checks import check
+from e2e.images import write_png
+from e2e.saver import compare, ends_with, keeps_running, run_case, cases_of, write_bad_frame_script
+from e2e.x11 import SCREEN, Session, start_host
 
 
 def pointer_moves(session, count, start=0):
@@ -194,19 +30,6 @@ def pointer_moves(session, count, start=0):
     for i in range(start, start + count):
         session.xdotool("mousemove", str(100 + (i % 2) * 40 + i), str(100 + i))
         time.sleep(0.05)
-
-
-def compare(desktop, shot):
-    """Counts of screen pixels that are black, that are the desktop's own, and the rest."""
-    black = same = 0
-    total = len(shot) // 3
-    for i in range(0, len(shot), 3):
-        pixel = shot[i:i + 3]
-        if pixel == b"\0\0\0":
-            black += 1
-        elif pixel == desktop[i:i + 3]:
-            same += 1
-    return black, same, total - black - same
 
 
 # The cases.
@@ -270,16 +93,6 @@ def case_second_instance(session):
     ends_with(first, 0)
 
 
-def start_host(session, left, top, width, height):
-    """A window of the helper's; it goes when its stdin closes. Returns (process, id)."""
-    host = subprocess.Popen([session.options.helper, "host", str(left), str(top), str(width), str(height)],
-                            env=session.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-    session.processes.append(host)
-    host_id = host.stdout.readline().strip()
-    check(host_id.isdigit(), "the helper made no host window")
-    return host, int(host_id)
-
-
 def settings_dialog(session, process, timeout=10):
     """The settings dialog's window (Qt's class is the program's name) once it is mapped."""
     deadline = time.monotonic() + timeout
@@ -334,12 +147,19 @@ def draws_only_inside(before, shot, left, top, width, height):
     check(outside_changed == 0, "drawn outside the host (%d pixels)" % outside_changed)
 
 
-def case_preview(session):
+def host_over_pattern(session, left, top, width, height):
+    """The default settings, a host window over the helper's pattern, and the screen before
+    the saver draws: (host, its id, the screen's pixels)."""
     session.write_settings()
     session.helper("pattern", *map(str, SCREEN))
-    left, top, width, height = 100, 80, 240, 180
     host, host_id = start_host(session, left, top, width, height)
     _, _, before = session.screenshot("host")
+    return host, host_id, before
+
+
+def case_preview(session):
+    left, top, width, height = 100, 80, 240, 180
+    host, host_id, before = host_over_pattern(session, left, top, width, height)
 
     saver = session.start("/p", str(host_id))
     time.sleep(2)
@@ -362,11 +182,8 @@ def case_preview(session):
 
 def case_xscreensaver_window(session):
     """xscreensaver lends its window and ends the hack with SIGTERM."""
-    session.write_settings()
-    session.helper("pattern", *map(str, SCREEN))
     left, top, width, height = 40, 30, 400, 300
-    host, host_id = start_host(session, left, top, width, height)
-    _, _, before = session.screenshot("host")
+    host, host_id, before = host_over_pattern(session, left, top, width, height)
     session.env["XSCREENSAVER_WINDOW"] = hex(host_id)
     saver = session.start("-root")
     time.sleep(2)
@@ -571,8 +388,7 @@ def case_double_starts(session):
 def case_dialog_fixed_size(session):
     """Under openbox the fixed-size settings dialog can be neither resized nor maximised."""
     session.write_settings()
-    manager = subprocess.Popen(["openbox"], env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    session.processes.append(manager)
+    session.own(subprocess.Popen(["openbox"], env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
     time.sleep(1)
     dialog = session.start("/c")
     deadline = time.monotonic() + 10
@@ -622,12 +438,7 @@ def wait_for_error_box(session, saver):
 
 def case_error_box_then_saver(session):
     """A frame that is no bitmap: the error box first, then the saver, without figures."""
-    script = os.path.join(session.folder, "bad.mvs")
-    with open(script, "wb") as out:
-        out.write(b"[PtnDef]\r\nbroken.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n")
-    with open(os.path.join(session.folder, "broken.bmp"), "wb") as out:
-        out.write(b"BM not a bitmap")
-    session.write_settings(Script=script)
+    session.write_settings(Script=write_bad_frame_script(session.folder))
     saver = session.start("/s")
     wait_for_error_box(session, saver)
     check(not session.saver_windows(), "the saver window showed before the error box was answered")
@@ -695,28 +506,7 @@ def case_type_b(session):
     check(other < 5 * 100 * 100, "more than five figures' worth drawn (%d)" % other)
 
 
-CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
-
-
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--saver", required=True)
-    parser.add_argument("--helper", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("--out", required=True)
-    options = parser.parse_args()
-    session = Session(options, options.case)
-    try:
-        CASES[options.case](session)
-    except (Failure, subprocess.SubprocessError) as failure:
-        print("FAIL %s: %s" % (options.case, failure))
-        return 1
-    finally:
-        session.close()
-    print("PASS " + options.case)
-    return 0
-
+CASES = cases_of(globals())
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_case(CASES, __doc__, Session))
