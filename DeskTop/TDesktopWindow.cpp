@@ -1,7 +1,7 @@
 #include "DeskTop/TDesktopWindow.h"
 
 #include "DeskTop/PasswordProvider.h"
-#include "content/Script.h"
+#include "content/ScriptLoader.h"
 #include "content/SettingOptions.h"
 #include "engine/Engine.h"
 
