@@ -1,7 +1,7 @@
 #include "DeskTop/TDesktopWindow.h"
 
 #include "DeskTop/PasswordProvider.h"
-#include "content/Script.h"
+#include "content/ScriptLoader.h"
 #include "content/SettingOptions.h"
 #include "engine/Engine.h"
 
@@ -52,6 +52,13 @@ void TDesktopWindow::FormCreate(SaverForm& form) {
     if (context_.PreviewParent == 0) system_.showCursor(false);
 
     state_.settings = settings_();
+    // In a host's window nothing the user does ends the saver (the host does); the settings
+    // file keeps its flags.
+    if (context_.PreviewParent != 0) {
+        state_.settings.StopOnKey = false;
+        state_.settings.StopOnMouseMove = false;
+        state_.settings.StopOnMouseClick = false;
+    }
 
     // A signal to end may come while a long script loads: it ends the loading.
     LoadScript(state_.settings.scriptPath, state_.script, nullptr, [this] { return app_.stopRequested(); });

@@ -56,16 +56,12 @@ struct Run {
     std::optional<TMorravixPramSet> MorravixPramSet;
 };
 
-// The saver window inside the host's window (PreviewParent), fitted to it; nothing the
-// user does ends it, the settings file keeps its flags.
+// The saver window inside the host's window (PreviewParent), fitted to it.
 void createHostedSaver(Application& app, System& system, Run& run) {
     run.context.PreviewRect = app.windowRect(run.context.PreviewParent);
     TDesktopWindow& window = run.DesktopWindow.emplace(app, system, run.context);
     SaverForm& form = app.createSaverForm(window);
     form.setBounds(0, 0, run.context.PreviewRect.width(), run.context.PreviewRect.height());
-    window.state().settings.StopOnKey = false;
-    window.state().settings.StopOnMouseMove = false;
-    window.state().settings.StopOnMouseClick = false;
 }
 
 // Returns false when the program must end at once: a full-screen saver appeared meanwhile,

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/BenchRatio.h"
-#include "content/Script.h"
+#include "content/ScriptLoader.h"
 #include "tests/support/BmpWriter.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "content/SaverSettings.h"
-#include "content/Script.h"
+#include "content/ScriptLoader.h"
 #include "engine/Diagonal.h"
 #include "engine/ShownSquares.h"
 #include "engine/SpotShape.h"

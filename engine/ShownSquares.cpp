@@ -14,15 +14,6 @@ namespace {
 constexpr std::int32_t kJoinGap = 16;
 constexpr std::int32_t kBandRows = 8;
 
-bool inside(const Rect& inner, const Rect& outer) {
-    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
-           inner.bottom <= outer.bottom;
-}
-
-bool meet(const Rect& a, const Rect& b) {
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 struct Run {
     std::int32_t begin = 0, end = 0;
     bool empty() const { return end <= begin; }
@@ -75,8 +66,7 @@ SquareMargins spotMargins(const SpotShape& spot, std::optional<Rect> frame) {
     Rect ink{side, side, 0, 0};
     const auto take = [&ink](const Rect& box) {
         if (box.width() <= 0 || box.height() <= 0) return;
-        ink = {std::min(ink.left, box.left), std::min(ink.top, box.top), std::max(ink.right, box.right),
-               std::max(ink.bottom, box.bottom)};
+        ink = ink.around(box);
     };
     for (std::int32_t row = 0; row < side; ++row) {
         const Run run = discRun(spot, row);
@@ -105,12 +95,12 @@ const std::vector<Rect>* ShownSquares::changedParts(std::int32_t index, const Re
     const Shown& was = shown_[index];
     const std::int32_t side = spot_->square.width();
     if (!painted_ || !stepsSafe_ || !was.usable || square.width() != side || square.height() != side ||
-        was.square.width() != side || was.square.height() != side || !inside(square, snapshot) ||
-        !inside(was.square, snapshot)) {
+        was.square.width() != side || was.square.height() != side || !square.inside(snapshot) ||
+        !was.square.inside(snapshot)) {
         return nullptr;
     }
     for (std::int32_t other = 1; other <= kMaxSprites; ++other) {
-        if (other != index && shown_[other].known && meet(shown_[other].square, square)) return nullptr;
+        if (other != index && shown_[other].known && shown_[other].square.meets(square)) return nullptr;
     }
     // A figure steps a pixel or none on each axis: the few steps there are are worked out once.
     const std::int32_t dx = square.left - was.square.left;
@@ -162,7 +152,7 @@ void ShownSquares::put(std::int32_t index, const Rect& square) {
         // The old square's pixels that may be other than black must all lie in the new one.
         const Rect ink{shown.square.left + shown.margins.left, shown.square.top + shown.margins.top,
                        shown.square.right - shown.margins.right, shown.square.bottom - shown.margins.bottom};
-        if (ink.width() > 0 && ink.height() > 0 && !inside(ink, square)) stepsSafe_ = false;
+        if (ink.width() > 0 && ink.height() > 0 && !ink.inside(square)) stepsSafe_ = false;
     }
     shown = {true, true, square, margins_};
 }

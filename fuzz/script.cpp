@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/Script.h"
+#include "content/ScriptLoader.h"
 #include "runtime/Errors.h"
 
 namespace {

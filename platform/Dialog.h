@@ -56,6 +56,10 @@ const ControlSpec* findControl(const DialogLayout& layout, std::string_view name
 std::int32_t clampScrollPosition(const ControlSpec& scrollBar, std::int32_t position);
 // A radio group's index: above the last choice the last, below 0 none (-1).
 std::int32_t clampRadioIndex(const ControlSpec& radioGroup, std::int32_t index);
+// Where each of a radio group's choices sits, relative to the group's top-left corner: below
+// the title, in equal cells filled column by column (the first choices down the first
+// column).
+std::vector<Rect> radioChoiceCells(const ControlSpec& radioGroup);
 
 class DialogForm;
 

@@ -36,6 +36,10 @@ struct RegistryDword {
     std::uint32_t value = 0;
 };
 
+// The class of the saver's window, in every backend: a running full-screen saver is found
+// by it.
+inline constexpr char kSaverWindowClass[] = "TDesktopWindow";
+
 class System {
 public:
     virtual ~System() = default;
@@ -45,7 +49,7 @@ public:
     // The seed the random generator takes when the program seeds it from the clock.
     virtual std::uint32_t clockSeed() = 0;
 
-    // True when a top-level window of the class "TDesktopWindow" exists.
+    // True when a top-level window of the class kSaverWindowClass exists.
     virtual bool fullScreenSaverExists() = 0;
     // The single-instance test and the claim of the full-screen saver's place in one step:
     // false when another full-screen saver exists, else true and this run holds the place

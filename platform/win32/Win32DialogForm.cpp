@@ -17,9 +17,6 @@ constexpr const wchar_t* kClassName = L"MorravixDialog";
 constexpr DWORD kFrameStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS;
 constexpr DWORD kFrameExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
 
-// A radio group: its caption takes the top, the choices share the rest in columns.
-constexpr int kRadioCaptionHeight = 14;
-constexpr int kRadioMargin = 8;
 // The dpi the layouts are drawn for.
 constexpr UINT kDesignDpi = 96;
 
@@ -283,16 +280,11 @@ void Win32DialogForm::placeControls() {
         const WPARAM font = reinterpret_cast<WPARAM>(fontFor(entry.font.value_or(layout_.font)));
         SendMessageW(control.window, WM_SETFONT, font, TRUE);
         if (control.choices.empty()) continue;
-        const int columns = std::max(1, entry.columns);
-        const int count = static_cast<int>(control.choices.size());
-        const int rows = (count + columns - 1) / columns;
-        const int columnWidth = (entry.width - 2 * kRadioMargin) / columns;
-        const int rowHeight = std::max(1, (entry.height - kRadioCaptionHeight - 4) / rows);
-        for (int index = 0; index < count; ++index) {
-            const LONG choiceLeft = left + kRadioMargin + (index % columns) * columnWidth;
-            const LONG choiceTop = top + kRadioCaptionHeight + (index / columns) * rowHeight;
-            HWND choice = control.choices[static_cast<std::size_t>(index)];
-            placeWindow(choice, window_, {choiceLeft, choiceTop, choiceLeft + columnWidth, choiceTop + rowHeight});
+        const std::vector<Rect> cells = radioChoiceCells(entry);
+        for (std::size_t index = 0; index < cells.size(); ++index) {
+            const Rect& cell = cells[index];
+            HWND choice = control.choices[index];
+            placeWindow(choice, window_, {left + cell.left, top + cell.top, left + cell.right, top + cell.bottom});
             SendMessageW(choice, WM_SETFONT, font, TRUE);
         }
     }

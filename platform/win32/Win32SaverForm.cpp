@@ -32,7 +32,7 @@ void registerSaverClass(HINSTANCE instance, WNDPROC procedure) {
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-    windowClass.lpszClassName = Win32SaverForm::kClassName;
+    windowClass.lpszClassName = Win32SaverForm::kClassName.data();
     RegisterClassExW(&windowClass); // a second registration fails harmlessly
 }
 
@@ -184,7 +184,7 @@ void Win32SaverForm::create(HWND applicationWindow) {
 
     RECT outer{0, 0, params.width, params.height};
     AdjustWindowRectEx(&outer, params.style, FALSE, params.exStyle);
-    CreateWindowExW(params.exStyle, kClassName, L"", params.style & ~static_cast<DWORD>(WS_VISIBLE), params.x,
+    CreateWindowExW(params.exStyle, kClassName.data(), L"", params.style & ~static_cast<DWORD>(WS_VISIBLE), params.x,
                     params.y, outer.right - outer.left, outer.bottom - outer.top,
                     reinterpret_cast<HWND>(static_cast<UINT_PTR>(params.parent)), nullptr, instance, this);
     if (!window_) return;

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <vector>
 
 #include "platform/Application.h"
@@ -49,7 +50,12 @@ private:
 
 class Win32SaverForm final : public SaverForm {
 public:
-    static constexpr const wchar_t* kClassName = L"TDesktopWindow";
+    // kSaverWindowClass as the wide calls take it (the name is ASCII).
+    static constexpr std::array<wchar_t, sizeof kSaverWindowClass> kClassName = [] {
+        std::array<wchar_t, sizeof kSaverWindowClass> wide{};
+        for (std::size_t i = 0; i < wide.size(); ++i) wide[i] = static_cast<wchar_t>(kSaverWindowClass[i]);
+        return wide;
+    }();
 
     Win32SaverForm(Application& application, SaverFormEvents& events);
     ~Win32SaverForm() override;

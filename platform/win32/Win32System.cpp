@@ -61,7 +61,7 @@ std::uint32_t Win32System::clockSeed() {
            now.wMilliseconds;
 }
 
-bool Win32System::fullScreenSaverExists() { return FindWindowA("TDesktopWindow", nullptr) != nullptr; }
+bool Win32System::fullScreenSaverExists() { return FindWindowA(kSaverWindowClass, nullptr) != nullptr; }
 
 Rect virtualScreen() {
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN);

@@ -24,10 +24,6 @@ namespace {
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A radio group's choices sit below its title, in equal cells filled column by column.
-constexpr int kRadioTitleHeight = 14;
-constexpr int kRadioMargin = 8;
-
 // A group's frame runs through the middle of its title, which sits on the frame's top line
 // near the left, as the layouts were drawn; the children's places assume that.
 constexpr const char* kGroupStyle =
@@ -163,18 +159,13 @@ void X11DialogForm::createControl(const ControlSpec& entry) {
         auto* group = new QGroupBox(caption, parent);
         group->setStyleSheet(kGroupStyle);
         made.choices = new QButtonGroup(group);
-        const int count = static_cast<int>(entry.items.size());
-        const int columns = std::max(entry.columns, 1);
-        const int rows = std::max((count + columns - 1) / columns, 1);
-        const int cellWidth = (entry.width - 2 * kRadioMargin) / columns;
-        const int cellHeight = std::max((entry.height - kRadioTitleHeight - 2) / rows, 1);
-        for (int i = 0; i < count; ++i) {
-            auto* choice = new QRadioButton(qt(entry.items[static_cast<std::size_t>(i)]), group);
+        const std::vector<Rect> cells = radioChoiceCells(entry);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            auto* choice = new QRadioButton(qt(entry.items[i]), group);
             choice->setFocusPolicy(Qt::StrongFocus);
             choice->setFont(fontFromSpec(entry.font ? *entry.font : layout_.font));
-            choice->setGeometry(kRadioMargin + (i / rows) * cellWidth, kRadioTitleHeight + (i % rows) * cellHeight,
-                                cellWidth, cellHeight);
-            made.choices->addButton(choice, i);
+            choice->setGeometry(cells[i].left, cells[i].top, cells[i].width(), cells[i].height());
+            made.choices->addButton(choice, static_cast<int>(i));
         }
         made.widget = group;
         break;

@@ -114,9 +114,9 @@ void X11SaverForm::create(Window applicationWindow) {
 
     XClassHint hint{};
     char name[] = "morravix";
-    char className[] = "TDesktopWindow";
+    std::string className = kSaverWindowClass;
     hint.res_name = name;
-    hint.res_class = className;
+    hint.res_class = className.data();
     // The class marks a running full-screen saver for the single-instance test; a window
     // that never shows, or lives in a host's, must not.
     if (!gone_ && !isChild()) XSetClassHint(display_, window_, &hint);

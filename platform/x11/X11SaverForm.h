@@ -46,8 +46,6 @@ private:
 
 class X11SaverForm final : public SaverForm {
 public:
-    static constexpr const char* kClassName = "TDesktopWindow";
-
     X11SaverForm(Application& application, X11Display& connection, SaverFormEvents& events);
     ~X11SaverForm() override;
     X11SaverForm(const X11SaverForm&) = delete;

@@ -20,8 +20,6 @@ namespace morravix::x11 {
 
 namespace {
 
-constexpr const char* kSaverWindowClass = "TDesktopWindow";
-
 std::uint64_t milliseconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);

@@ -11,7 +11,7 @@
 #include "tests/support/BmpWriter.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/StepLineTable.h"
-#include "content/Script.h"
+#include "content/ScriptLoader.h"
 #include "runtime/Bitmap.h"
 #include "runtime/Geometry.h"
 #include "runtime/Errors.h"

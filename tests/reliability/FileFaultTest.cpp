@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "content/SaverSettings.h"
-#include "content/Script.h"
+#include "content/ScriptLoader.h"
 #include "runtime/Errors.h"
 #include "runtime/Texts.h"
 #include "tests/support/TempFolder.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "content/Script.h"
+#include "content/ScriptLoader.h"
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"

@@ -1,4 +1,5 @@
-// The script file and its frame strip: what loading a script leaves in the saver window.
+// Loading a script: the file and its frame strip, what loading leaves in the saver window,
+// and where the frames come from.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "content/ScriptNotes.h"
 #include "runtime/ImageList.h"
 #include "runtime/Table.h"
-#include "runtime/Texts.h"
 
 namespace morravix {
 
@@ -26,12 +27,6 @@ struct ScriptData {
     FixedTable<ScriptStep, kMaxScriptSteps> Script;
     std::int32_t PatternCount = 0;
     std::int32_t ScriptCount = 0;
-};
-
-// Where a section ended and why, for authors (morravix-check); the saver passes nothing.
-struct ScriptNote {
-    std::int32_t line = 0; // 1-based line of the script file; 0 when at the end of the file
-    Message text;
 };
 
 // What a frame source found for a frame line.

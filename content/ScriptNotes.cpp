@@ -1,0 +1,54 @@
+#include "content/ScriptNotes.h"
+
+#include <cstdio>
+
+#include "runtime/Paths.h"
+
+namespace morravix {
+
+namespace {
+
+// A note shows at most this many characters of a line of the script.
+constexpr std::size_t kEchoLength = 200;
+
+} // namespace
+
+std::string echoed(std::string_view line) {
+    const std::string text = pathForDisplay(std::string(line));
+    std::size_t blanksFrom = text.size();
+    while (blanksFrom > 0 && text[blanksFrom - 1] == ' ') --blanksFrom;
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const auto c = static_cast<unsigned char>(text[at]);
+        const bool continuation = (c & 0xC0) == 0x80;
+        if (!continuation && characters++ == kEchoLength) return out + "…";
+        if (at >= blanksFrom) {
+            out += "<blank>";
+        } else if (c == 0) {
+            out += "\\0";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+Message framePatternNote(const std::string& line, std::int32_t pattern, std::int32_t patternCount) {
+    std::vector<std::string> args{echoed(line), std::to_string(pattern)};
+    if (pattern < 0) return {&Texts::frameBelowZero, args};
+    if (patternCount == 0) return {&Texts::frameWithNoneLoaded, args};
+    if (patternCount == 1) return {&Texts::frameWithOneLoaded, args};
+    args.push_back(std::to_string(patternCount));
+    return {&Texts::frameWithFewLoaded, args};
+}
+
+} // namespace morravix
