@@ -1,7 +1,7 @@
 // The System interface on Wayland: the snapshot of the outputs, the layout as the screen,
-// the screen-saver-running state (an idle inhibitor on the saver's surfaces), the cursor
-// count, single instance by a lock file and the error box (Qt). Leaves out the registry
-// and provider libraries, as on X11: locking is the screen locker's job.
+// the screen-saver-running state (an idle inhibitor on the saver's surfaces), single
+// instance by a lock file and the error box (Qt); the rest is PosixSystem's. Leaves out
+// locking, as on X11: that is the screen locker's job.
 #pragma once
 
 #include <string>

@@ -1,13 +1,11 @@
-// The System interface over Xlib: clock, screen snapshot, the server's own screen saver
-// (MIT-SCREEN-SAVER), the cursor count, the single-instance test with its selection lock,
-// the window xscreensaver lends, and the error box.
-// Leaves out the registry and provider libraries: Linux has neither, locking is the
-// screen locker's job.
+// The System interface over Xlib: screen snapshot, the server's own screen saver
+// (MIT-SCREEN-SAVER), the single-instance test with its selection lock, the window
+// xscreensaver lends, and the error box; the rest is PosixSystem's. Leaves out locking:
+// that is the screen locker's job.
 #pragma once
 
 #include <X11/Xlib.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
