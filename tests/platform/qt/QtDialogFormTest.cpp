@@ -28,16 +28,14 @@
 #include <functional>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 
 #include "AboutDlg/TAboutBox.h"
 #include "MvSet/TMorravixPramSet.h"
 #include "content/SaverSettings.h"
-#include "platform/posix/PosixSystem.h"
 #include "platform/qt/QtDialogForm.h"
-#include "platform/qt/QtHostedApplication.h"
 #include "platform/qt/QtUi.h"
 #include "runtime/Paths.h"
+#include "tests/platform/qt/DisplaylessHost.h"
 #include "tests/support/ScopedEnvironment.h"
 
 // Failures print texts, not UTF-16 units.
@@ -57,38 +55,6 @@ std::string readFile(const fs::path& path) {
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// Linux with no display connection: what the dialogs run on when no saver window is made.
-class DialogsOnlySystem final : public posix::PosixSystem {
-public:
-    DialogsOnlySystem(QtUi& qt, std::vector<std::string> arguments) : PosixSystem(std::move(arguments)), qt_(qt) {}
-
-    bool fullScreenSaverExists() override { return false; }
-    Rect screenRect() override { return {}; }
-    Bitmap snapshotScreen() override { return {}; }
-    void setScreenSaverRunning(bool) override {}
-    void showErrorBox(const std::string& caption, const std::string& message) override { qt_.errorBox(caption, message); }
-
-private:
-    QtUi& qt_;
-};
-
-// The Qt-hosted application with no saver window and no connection: Qt's loop alone.
-class DialogsOnlyApplication final : public QtHostedApplication {
-public:
-    DialogsOnlyApplication(DialogsOnlySystem& system, QtUi& qt) : QtHostedApplication(system, qt) {}
-
-    NativeHandle applicationWindow() const override { return 0; }
-    void showWindow(NativeHandle, bool) override {}
-    Rect windowRect(NativeHandle) override { return {}; }
-    bool windowExists(NativeHandle) override { return false; }
-
-protected:
-    HostedSaverForm& openSaverForm(SaverFormEvents&) override { throw std::logic_error("no saver window here"); }
-    HostedSaverForm* saverForm() const override { return nullptr; }
-    bool dispatchConnection() override { return false; }
-    void waitOnConnection(std::optional<std::uint32_t>) override {}
-};
-
 class QtDialogFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,8 +64,8 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         settingsFile_ = (folder_ / "morravix.ini").string();
-        system_ = std::make_unique<DialogsOnlySystem>(qt_, std::vector<std::string>{"morravix", "/c"});
-        application_ = std::make_unique<DialogsOnlyApplication>(*system_, qt_);
+        system_ = std::make_unique<DisplaylessSystem>(qt_, std::vector<std::string>{"morravix", "/c"});
+        application_ = std::make_unique<DisplaylessApplication>(*system_, qt_);
     }
     void TearDown() override {
         application_.reset();
@@ -139,8 +105,8 @@ protected:
     fs::path folder_;
     std::string settingsFile_;
     QtUi qt_;
-    std::unique_ptr<DialogsOnlySystem> system_;
-    std::unique_ptr<DialogsOnlyApplication> application_;
+    std::unique_ptr<DisplaylessSystem> system_;
+    std::unique_ptr<DisplaylessApplication> application_;
     std::unique_ptr<TMorravixPramSet> pramSet_;
 };
 
@@ -389,7 +355,7 @@ TEST_F(QtDialogFormTest, CancelAndTheCloseBoxWriteNothing) {
         EXPECT_TRUE(application_->terminated()) << closeBox;
         EXPECT_FALSE(application_->dialogForm()->widget().isVisible()) << closeBox;
         EXPECT_EQ(readFile(settingsFile_), before) << closeBox;
-        application_ = std::make_unique<DialogsOnlyApplication>(*system_, qt_);
+        application_ = std::make_unique<DisplaylessApplication>(*system_, qt_);
     }
 }
 
