@@ -1,6 +1,7 @@
 // The entry of the Linux saver: the Wayland System and Application when the session is a
 // Wayland one whose compositor offers layer-shell, else the X11 ones (a plain X session,
-// XWayland, or xscreensaver lending its X window); then the portable program.
+// XWayland, or xscreensaver lending its X window); then the portable program. A build has
+// either backend or both.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,11 +12,13 @@
 
 #include "app/MorravixMain.h"
 #include "runtime/Texts.h"
-#include "platform/x11/QtUi.h"
-#include "platform/x11/SignalPipe.h"
+#include "platform/posix/SignalPipe.h"
+#include "platform/qt/QtUi.h"
+#ifdef MORRAVIX_X11
 #include "platform/x11/X11Application.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11System.h"
+#endif
 #ifdef MORRAVIX_WAYLAND
 #include "platform/wayland/WaylandApplication.h"
 #include "platform/wayland/WaylandDisplay.h"
@@ -46,6 +49,12 @@ bool isSet(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
+// No display the saver can run on; shown names the one it tried.
+int noDisplay(const std::string& shown) {
+    std::cerr << texts().applicationTitle << ": " << Message(&Texts::cannotOpenDisplay, {shown}).text() << std::endl;
+    return 1;
+}
+
 #ifdef MORRAVIX_WAYLAND
 // The compositor, when the saver can cover its outputs.
 std::unique_ptr<wayland::WaylandDisplay> waylandSession() {
@@ -63,12 +72,12 @@ std::unique_ptr<wayland::WaylandDisplay> waylandSession() {
 
 int main(int argc, char** argv) {
     // First of all: a signal before any window exists ends the process at once.
-    x11::SignalPipe::install();
+    posix::SignalPipe::install();
     std::vector<std::string> arguments(argv, argv + argc);
     if (const std::optional<int> code = answerTerminal(arguments)) return *code;
 #ifdef MORRAVIX_WAYLAND
     if (std::unique_ptr<wayland::WaylandDisplay> display = waylandSession()) {
-        x11::QtUi qt;
+        qt::QtUi qt;
         wayland::WaylandSystem system(*display, qt, std::move(arguments));
         wayland::WaylandApplication application(system, *display, qt);
         const int code = MorravixMain(application, system, HostCommandLine::WithSettingOptions);
@@ -80,14 +89,15 @@ int main(int argc, char** argv) {
         std::_Exit(code);
     }
 #endif
+#ifdef MORRAVIX_X11
     std::optional<x11::X11Display> connection = x11::X11Display::open();
-    if (!connection) {
-        const std::string shown = isSet("DISPLAY") ? std::string(std::getenv("DISPLAY")) : std::string(texts().displayNotSet);
-        std::cerr << texts().applicationTitle << ": " << Message(&Texts::cannotOpenDisplay, {shown}).text() << std::endl;
-        return 1;
-    }
-    x11::QtUi qt;
-    x11::X11System system(&*connection, qt, std::move(arguments));
-    x11::X11Application application(system, &*connection, qt);
+    if (!connection) return noDisplay(isSet("DISPLAY") ? std::string(std::getenv("DISPLAY")) : std::string(texts().displayNotSet));
+    qt::QtUi qt;
+    x11::X11System system(*connection, qt, std::move(arguments));
+    x11::X11Application application(system, *connection, qt);
     return MorravixMain(application, system, HostCommandLine::WithSettingOptions);
+#else
+    // libwayland's own default when the variable is unset.
+    return noDisplay(isSet("WAYLAND_DISPLAY") ? std::string(std::getenv("WAYLAND_DISPLAY")) : std::string("wayland-0"));
+#endif
 }

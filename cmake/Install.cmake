@@ -6,7 +6,7 @@
 # Windows: morravix.scr and the tools at the top of the zip (cpack -G ZIP), samples/ beside.
 
 function(morravix_install_rules)
-  # The tools are always built; morravix is the Linux saver (with MORRAVIX_X11),
+  # The tools are always built; morravix is the Linux saver (with MORRAVIX_X11 or MORRAVIX_WAYLAND),
   # morravix-scr the Windows one (morravix.scr).
   set(programs morravix-check morravix-render)
   foreach(target IN ITEMS morravix morravix-scr)

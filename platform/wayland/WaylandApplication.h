@@ -1,5 +1,5 @@
 // The Application interface on Wayland: a loop over the Wayland connection and the signal
-// pipe with the saver window of WaylandSaverForm, and the Qt dialogs of QtDialogHost (Qt
+// pipe with the saver window of WaylandSaverForm, and the Qt dialogs its base hosts (Qt
 // on its own Wayland connection). Leaves out window handles: Wayland names no window to
 // another client, so the application window is 0 and a handle shows nothing.
 #pragma once
@@ -7,18 +7,17 @@
 #include <memory>
 #include <optional>
 
-#include "platform/Application.h"
+#include "platform/qt/QtHostedApplication.h"
+#include "platform/qt/QtUi.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "platform/wayland/WaylandSaverForm.h"
 #include "platform/wayland/WaylandSystem.h"
-#include "platform/x11/QtDialogHost.h"
-#include "platform/x11/QtUi.h"
 
 namespace morravix::wayland {
 
-class WaylandApplication final : public Application, private WaylandSystemListener {
+class WaylandApplication final : public qt::QtHostedApplication, private WaylandSystemListener {
 public:
-    WaylandApplication(WaylandSystem& system, WaylandDisplay& display, x11::QtUi& qt);
+    WaylandApplication(WaylandSystem& system, WaylandDisplay& display, qt::QtUi& qt);
     ~WaylandApplication() override;
 
     NativeHandle applicationWindow() const override { return 0; }
@@ -26,23 +25,14 @@ public:
     Rect windowRect(NativeHandle) override { return {}; }
     // No client sees another's windows on Wayland: a /c:N host is never found.
     bool windowExists(NativeHandle) override { return false; }
-    bool stopRequested() override;
-    SaverForm& createSaverForm(SaverFormEvents& events) override;
-    DialogForm& createDialogForm(const DialogLayout& layout, DialogEvents& events, NativeHandle owner) override;
-    void runModalBox(const DialogLayout& layout) override;
-    std::optional<std::string> runOpenFileDialog(const FileDialogRequest& request) override;
 
 protected:
-    bool hasMainForm() const override;
-    void showMainForm() override;
-    bool processOneMessage() override;
-    void waitForMessage(std::optional<std::uint32_t> timeoutMs) override;
-    void destroyForms() override;
+    qt::HostedSaverForm& openSaverForm(SaverFormEvents& events) override;
+    qt::HostedSaverForm* saverForm() const override { return saver_.get(); }
+    bool dispatchConnection() override;
+    void waitOnConnection(std::optional<std::uint32_t> timeoutMs) override;
 
 private:
-    void cursorCountChanged(std::int32_t count) override;
-    void modalStarts() override;
-    void modalEnds() override;
     void screenSaverRunningChanged(bool running) override;
     // The compositor went away: nothing can show or end the saver, so the program ends.
     void connectionLost();
@@ -50,8 +40,6 @@ private:
     WaylandSystem& waylandSystem_;
     WaylandDisplay& display_;
     std::unique_ptr<WaylandSaverForm> saver_;
-    x11::QtDialogHost dialogs_;
-    bool socketMayHaveData_ = true; // the connection is worth a read
 };
 
 } // namespace morravix::wayland

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/qt/HostedSaverForm.h"
 #include "platform/wayland/ShmBuffer.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "platform/wayland/WaylandSystem.h"
@@ -97,7 +98,7 @@ private:
     Bitmap square_;
 };
 
-class WaylandSaverForm final : public SaverForm, private DisplayListener {
+class WaylandSaverForm final : public qt::HostedSaverForm, private DisplayListener {
 public:
     static constexpr const char* kNamespace = "morravix";
 
@@ -110,17 +111,17 @@ public:
     // SetCreationParams, then FormCreate; a child window ends the program instead.
     void create();
     // Covers every output and takes the keyboard; returns when each surface shows.
-    void show();
+    void show() override;
     // FormDestroy, then the surfaces go.
-    void destroy();
+    void destroy() override;
     // Commits what was drawn on each surface.
     void commitDamage();
 
-    void setCursorHidden(bool hidden);
+    void setCursorHidden(bool hidden) override;
     void setIdleInhibited(bool inhibited);
     // Lets a box take the input (the surfaces go), and takes it back.
-    void releaseInput();
-    void regainInput();
+    void releaseInput() override;
+    void regainInput() override;
 
     NativeHandle handle() const override { return 0; } // Wayland has no global window names
     Size clientSize() const override { return size_; }

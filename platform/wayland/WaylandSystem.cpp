@@ -33,8 +33,8 @@ std::string saverLockPath() {
     return std::string(runtime) + "/morravix-" + name + ".lock";
 }
 
-WaylandSystem::WaylandSystem(WaylandDisplay& display, x11::QtUi& qt, std::vector<std::string> arguments)
-    : display_(display), qt_(qt), common_(nullptr, qt, std::move(arguments)) {}
+WaylandSystem::WaylandSystem(WaylandDisplay& display, qt::QtUi& qt, std::vector<std::string> arguments)
+    : PosixSystem(std::move(arguments)), display_(display), qt_(qt) {}
 
 WaylandSystem::~WaylandSystem() { releaseSaverLock(); }
 
@@ -75,19 +75,13 @@ Rect WaylandSystem::screenRect() {
 Bitmap WaylandSystem::snapshotScreen() { return takeSnapshot(display_); }
 
 void WaylandSystem::setScreenSaverRunning(bool running) {
-    if (listener_ != nullptr) listener_->screenSaverRunningChanged(running);
-}
-
-std::int32_t WaylandSystem::showCursor(bool show) {
-    cursorCount_ += show ? 1 : -1;
-    if (listener_ != nullptr) listener_->cursorCountChanged(cursorCount_);
-    return cursorCount_;
+    if (runningListener_ != nullptr) runningListener_->screenSaverRunningChanged(running);
 }
 
 void WaylandSystem::showErrorBox(const std::string& caption, const std::string& message) {
-    if (listener_ != nullptr) listener_->modalStarts();
+    if (listener() != nullptr) listener()->modalStarts();
     qt_.errorBox(caption, message);
-    if (listener_ != nullptr) listener_->modalEnds();
+    if (listener() != nullptr) listener()->modalEnds();
 }
 
 } // namespace morravix::wayland

@@ -11,11 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/x11/SignalPipe.h"
+#include "platform/posix/SignalPipe.h"
 
 extern char** environ;
 
 namespace morravix::x11 {
+
+using posix::SignalPipe;
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Application.h"
+#include "platform/qt/HostedSaverForm.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Pixels.h"
 
@@ -44,7 +45,7 @@ private:
     std::vector<XRectangle> clip_;
 };
 
-class X11SaverForm final : public SaverForm {
+class X11SaverForm final : public qt::HostedSaverForm {
 public:
     X11SaverForm(Application& application, X11Display& connection, SaverFormEvents& events);
     ~X11SaverForm() override;
@@ -54,16 +55,16 @@ public:
     // SetCreationParams, the window hidden at the design size, then FormCreate.
     void create(Window applicationWindow);
     // Maximized: the whole screen with input grabbed, or the parent's area for a child.
-    void show();
+    void show() override;
     // FormDestroy, then the window goes.
-    void destroy();
+    void destroy() override;
     // Runs an event of ours; false when the event is not for this window.
     bool handleEvent(XEvent& event);
 
-    void setCursorHidden(bool hidden);
+    void setCursorHidden(bool hidden) override;
     // Lets a box take the input, and takes it back.
-    void releaseInput();
-    void regainInput();
+    void releaseInput() override;
+    void regainInput() override;
 
     NativeHandle handle() const override { return window_; }
     Size clientSize() const override { return size_; }

@@ -7,55 +7,34 @@
 #include <X11/extensions/scrnsaver.h>
 
 #include <cstdlib>
-#include <ctime>
 #include <cstring>
-#include <iostream>
 
-#include "runtime/Paths.h"
 #include "platform/x11/ImageLoader.h"
 #include "platform/x11/X11Pixels.h"
 #include "platform/x11/XScreenSaverPrefs.h"
 
 namespace morravix::x11 {
 
-namespace {
-
-std::uint64_t milliseconds(clockid_t clock) {
-    timespec now{};
-    clock_gettime(clock, &now);
-    return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-}
-
-} // namespace
-
-X11System::X11System(X11Display* connection, QtUi& qt, std::vector<std::string> arguments)
-    : connection_(connection), qt_(qt), arguments_(std::move(arguments)), loaderPlaces_(imageLoaderPlaces()) {}
+X11System::X11System(X11Display& connection, qt::QtUi& qt, std::vector<std::string> arguments)
+    : PosixSystem(std::move(arguments)), connection_(connection), qt_(qt), loaderPlaces_(imageLoaderPlaces()) {}
 
 X11System::~X11System() {
-    if (connection_ != nullptr && lockOwner_ != 0) XDestroyWindow(connection_->display(), lockOwner_);
-}
-
-std::uint32_t X11System::clockMs() { return static_cast<std::uint32_t>(milliseconds(CLOCK_MONOTONIC)); }
-
-std::uint32_t X11System::clockSeed() {
-    // The wall clock, unlike the monotonic one, differs between runs right after boot.
-    return static_cast<std::uint32_t>(milliseconds(CLOCK_REALTIME));
+    if (lockOwner_ != 0) XDestroyWindow(connection_.display(), lockOwner_);
 }
 
 Atom X11System::lockSelection() {
-    const std::string name = "MORRAVIX_SAVER_S" + std::to_string(connection_->screen());
-    return connection_->atom(name.c_str());
+    const std::string name = "MORRAVIX_SAVER_S" + std::to_string(connection_.screen());
+    return connection_.atom(name.c_str());
 }
 
 bool X11System::fullScreenSaverExists() {
-    if (connection_ == nullptr) return false;
-    Display* display = connection_->display();
+    Display* display = connection_.display();
     const Window owner = XGetSelectionOwner(display, lockSelection());
     if (owner != None && owner != lockOwner_) return true;
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(display, connection_->root(), &root, &parent, &children, &count) == 0) return false;
+    if (XQueryTree(display, connection_.root(), &root, &parent, &children, &count) == 0) return false;
     bool found = false;
     for (unsigned i = 0; i < count && !found; ++i) {
         XClassHint hint{};
@@ -66,14 +45,13 @@ bool X11System::fullScreenSaverExists() {
         }
     }
     if (children != nullptr) XFree(children);
-    connection_->failedSinceLastCheck(); // a child that vanished meanwhile is simply not it
+    connection_.failedSinceLastCheck(); // a child that vanished meanwhile is simply not it
     return found;
 }
 
 bool X11System::claimFullScreenSaver() {
-    if (connection_ == nullptr) return true;
-    Display* display = connection_->display();
-    if (lockOwner_ == 0) lockOwner_ = XCreateSimpleWindow(display, connection_->root(), 0, 0, 1, 1, 0, 0, 0);
+    Display* display = connection_.display();
+    if (lockOwner_ == 0) lockOwner_ = XCreateSimpleWindow(display, connection_.root(), 0, 0, 1, 1, 0, 0, 0);
     // With the server grabbed no other client runs between the test and the claim, so two
     // savers started at the same instant cannot both find the place free.
     XGrabServer(display);
@@ -85,44 +63,43 @@ bool X11System::claimFullScreenSaver() {
 }
 
 NativeHandle X11System::lentWindow() {
+    const std::vector<std::string>& arguments = argumentList();
     // xscreensaver-settings names its preview window on the command line.
-    for (std::size_t i = 1; i + 1 < arguments_.size(); ++i) {
-        if (arguments_[i] != "--window-id" && arguments_[i] != "-window-id") continue;
-        if (const std::optional<Window> window = parseWindowId(arguments_[i + 1])) return static_cast<NativeHandle>(*window);
+    for (std::size_t i = 1; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] != "--window-id" && arguments[i] != "-window-id") continue;
+        if (const std::optional<Window> window = parseWindowId(arguments[i + 1])) return static_cast<NativeHandle>(*window);
     }
     if (const char* text = std::getenv("XSCREENSAVER_WINDOW")) {
         // Named but gone: the saver still belongs to the host, and ends when it finds no window.
         if (const std::optional<Window> window = parseWindowId(text)) return static_cast<NativeHandle>(*window);
     }
-    if (connection_ == nullptr) return 0;
-    for (std::size_t i = 1; i < arguments_.size(); ++i) {
-        if (arguments_[i] == "-root" || arguments_[i] == "--root") return static_cast<NativeHandle>(connection_->root());
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == "-root" || arguments[i] == "--root") return static_cast<NativeHandle>(connection_.root());
     }
     return 0;
 }
 
 // The root window spans every monitor, and its origin is the screen's.
 Rect X11System::screenRect() {
-    if (connection_ == nullptr) return {};
-    Display* display = connection_->display();
-    return {0, 0, DisplayWidth(display, connection_->screen()), DisplayHeight(display, connection_->screen())};
+    Display* display = connection_.display();
+    return {0, 0, DisplayWidth(display, connection_.screen()), DisplayHeight(display, connection_.screen())};
 }
 
 Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWindow) {
-    Display* display = connection_->display();
+    Display* display = connection_.display();
     const Rect screen = screenRect();
     width = static_cast<unsigned>(screen.width());
     height = static_cast<unsigned>(screen.height());
     isWindow = true;
-    const Window host = connection_->xscreensaverWindow();
-    if (host == 0) return connection_->root();
+    const Window host = connection_.xscreensaverWindow();
+    if (host == 0) return connection_.root();
 
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char* data = nullptr;
     Pixmap screenshot = None;
-    if (XGetWindowProperty(display, host, connection_->atom("_SCREENSAVER_SCREENSHOT"), 0, 1, False, XA_PIXMAP,
+    if (XGetWindowProperty(display, host, connection_.atom("_SCREENSAVER_SCREENSHOT"), 0, 1, False, XA_PIXMAP,
                            &type, &format, &items, &after, &data) == Success &&
         data != nullptr) {
         if (type == XA_PIXMAP && format == 32 && items == 1) screenshot = static_cast<Pixmap>(*reinterpret_cast<unsigned long*>(data));
@@ -133,10 +110,10 @@ Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWi
     unsigned border = 0, depth = 0;
     if (screenshot == None ||
         XGetGeometry(display, screenshot, &geometryRoot, &x, &y, &width, &height, &border, &depth) == 0 ||
-        depth != static_cast<unsigned>(DefaultDepth(display, connection_->screen())) || connection_->failedSinceLastCheck()) {
+        depth != static_cast<unsigned>(DefaultDepth(display, connection_.screen())) || connection_.failedSinceLastCheck()) {
         width = static_cast<unsigned>(screen.width());
         height = static_cast<unsigned>(screen.height());
-        return connection_->root();
+        return connection_.root();
     }
     isWindow = false;
     return screenshot;
@@ -144,14 +121,14 @@ Drawable X11System::snapshotSource(unsigned& width, unsigned& height, bool& isWi
 
 Bitmap X11System::snapshotScreen() {
     // A lent window is xscreensaver's: the desktop is what its own image hacks would show.
-    if (connection_ != nullptr && lentWindow() != 0) return hostDesktopImage();
+    if (lentWindow() != 0) return hostDesktopImage();
     return grabScreen();
 }
 
 Bitmap X11System::grabScreen() {
     const Rect screen = screenRect();
     Bitmap snapshot(screen.width(), screen.height());
-    if (connection_ == nullptr || snapshot.empty()) return snapshot;
+    if (snapshot.empty()) return snapshot;
     unsigned width = 0, height = 0;
     bool isWindow = true;
     const Drawable source = snapshotSource(width, height, isWindow);
@@ -161,25 +138,25 @@ Bitmap X11System::grabScreen() {
 }
 
 void X11System::copyDrawable(Drawable source, unsigned width, unsigned height, bool isWindow, Bitmap& snapshot) {
-    Display* display = connection_->display();
+    Display* display = connection_.display();
     // A pixmap's image carries no visual; its pixels are in the screen's own layout.
-    Visual* visual = DefaultVisual(display, connection_->screen());
-    const int depth = DefaultDepth(display, connection_->screen());
+    Visual* visual = DefaultVisual(display, connection_.screen());
+    const int depth = DefaultDepth(display, connection_.screen());
     const auto copyOut = [&](XImage& image) {
         ColourMasks masks{image.red_mask, image.green_mask, image.blue_mask};
         if (!isWindow || masks.red == 0) masks = ColourMasks::of(visual);
         copyImageToBitmap(image, masks, snapshot);
     };
     // Shared memory spares the socket a screenful of pixels.
-    SharedImage shared(*connection_, visual, depth, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
+    SharedImage shared(connection_, visual, depth, static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
                        true);
     if (shared.attached() && XShmGetImage(display, source, &shared.image(), 0, 0, AllPlanes) &&
-        !connection_->failedSinceLastCheck()) {
+        !connection_.failedSinceLastCheck()) {
         copyOut(shared.image());
         return;
     }
     XImage* image = XGetImage(display, source, 0, 0, width, height, AllPlanes, ZPixmap);
-    connection_->failedSinceLastCheck();
+    connection_.failedSinceLastCheck();
     if (image == nullptr) return;
     copyOut(*image);
     XDestroyImage(image);
@@ -195,7 +172,7 @@ Bitmap X11System::hostDesktopImage() {
     if (!preferences.anyImageAllowed() || picture.empty()) return picture;
     // The loader cannot serve the root window: it would wait for it to be raised.
     const std::optional<std::string> loader = installedImageLoader(loaderPlaces_);
-    if (loader && static_cast<Window>(lentWindow()) != connection_->root() && runImageLoader(*loader, picture)) {
+    if (loader && static_cast<Window>(lentWindow()) != connection_.root() && runImageLoader(*loader, picture)) {
         return picture;
     }
     if (preferences.grabDesktopImages) return grabScreen();
@@ -203,13 +180,13 @@ Bitmap X11System::hostDesktopImage() {
 }
 
 bool X11System::runImageLoader(const std::string& loader, Bitmap& picture) {
-    Display* display = connection_->display();
+    Display* display = connection_.display();
     const unsigned width = static_cast<unsigned>(picture.width());
     const unsigned height = static_cast<unsigned>(picture.height());
-    const Pixmap pixmap = XCreatePixmap(display, connection_->root(), width, height,
-                                        static_cast<unsigned>(DefaultDepth(display, connection_->screen())));
+    const Pixmap pixmap = XCreatePixmap(display, connection_.root(), width, height,
+                                        static_cast<unsigned>(DefaultDepth(display, connection_.screen())));
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
-    XSetForeground(display, gc, BlackPixel(display, connection_->screen()));
+    XSetForeground(display, gc, BlackPixel(display, connection_.screen()));
     XFillRectangle(display, pixmap, gc, 0, 0, width, height);
     XFreeGC(display, gc);
     // The loader is another client: the pixmap must exist on the server before it starts.
@@ -217,45 +194,22 @@ bool X11System::runImageLoader(const std::string& loader, Bitmap& picture) {
     const bool drawn = runLoaderProgram(loader, DisplayString(display), static_cast<Window>(lentWindow()), pixmap);
     if (drawn) copyDrawable(pixmap, width, height, false, picture);
     XFreePixmap(display, pixmap);
-    connection_->failedSinceLastCheck();
+    connection_.failedSinceLastCheck();
     return drawn;
 }
 
 void X11System::setScreenSaverRunning(bool running) {
-    if (connection_ == nullptr) return;
     int eventBase = 0, errorBase = 0;
-    if (!XScreenSaverQueryExtension(connection_->display(), &eventBase, &errorBase)) return;
+    if (!XScreenSaverQueryExtension(connection_.display(), &eventBase, &errorBase)) return;
     // The suspension belongs to our connection: the server lifts it if we die.
-    XScreenSaverSuspend(connection_->display(), running ? True : False);
-    XFlush(connection_->display());
+    XScreenSaverSuspend(connection_.display(), running ? True : False);
+    XFlush(connection_.display());
 }
-
-std::int32_t X11System::showCursor(bool show) {
-    cursorCount_ += show ? 1 : -1;
-    if (listener_ != nullptr) listener_->cursorCountChanged(cursorCount_);
-    return cursorCount_;
-}
-
-RegistryDword X11System::readUserDword(const std::string&, const std::string&) {
-    return {RegistryStatus::KeyMissing, 0};
-}
-
-std::string X11System::systemDirectory() { return {}; }
-
-std::unique_ptr<Library> X11System::loadLibrary(const std::string&) { return nullptr; }
-
-std::vector<std::string> X11System::arguments() { return arguments_; }
-
-std::string X11System::executablePath() { return morravix::executablePath(); }
 
 void X11System::showErrorBox(const std::string& caption, const std::string& message) {
-    if (connection_ == nullptr && !qt_.started()) {
-        std::cerr << caption << ": " << message << std::endl;
-        return;
-    }
-    if (listener_ != nullptr) listener_->modalStarts();
+    if (listener() != nullptr) listener()->modalStarts();
     qt_.errorBox(caption, message);
-    if (listener_ != nullptr) listener_->modalEnds();
+    if (listener() != nullptr) listener()->modalEnds();
 }
 
 } // namespace morravix::x11

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/x11/QtUi.h"
+#include "platform/qt/QtUi.h"
 #include "platform/x11/X11Application.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Pixels.h"
@@ -95,7 +95,7 @@ protected:
         // A second client stands for the rest of the desktop.
         other_ = XOpenDisplay(nullptr);
         ASSERT_NE(other_, nullptr);
-        system_ = std::make_unique<X11System>(connection_.get(), qt_, std::vector<std::string>{"morravix", "/s"});
+        system_ = std::make_unique<X11System>(*connection_, qt_, std::vector<std::string>{"morravix", "/s"});
     }
     void TearDown() override {
         application_.reset();
@@ -147,14 +147,14 @@ protected:
     }
 
     X11Application& application() {
-        if (!application_) application_ = std::make_unique<X11Application>(*system_, connection_.get(), qt_);
+        if (!application_) application_ = std::make_unique<X11Application>(*system_, *connection_, qt_);
         return *application_;
     }
 
     std::unique_ptr<testing::XvfbServer> server_;
     std::unique_ptr<X11Display> connection_;
     Display* other_ = nullptr;
-    QtUi qt_;
+    qt::QtUi qt_;
     std::unique_ptr<X11System> system_;
     std::unique_ptr<X11Application> application_;
 };

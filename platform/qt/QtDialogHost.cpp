@@ -5,12 +5,14 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
-#include "platform/x11/QtDialogHost.h"
-#include "platform/x11/SignalPipe.h"
-#include "platform/x11/X11DialogForm.h"
+#include "platform/qt/QtDialogHost.h"
+#include "platform/posix/SignalPipe.h"
+#include "platform/qt/QtDialogForm.h"
 #include "runtime/Paths.h"
 
-namespace morravix::x11 {
+namespace morravix::qt {
+
+using posix::SignalPipe;
 
 QtDialogHost::QtDialogHost(Application& application, QtUi& qt, std::function<void()> boxStarts,
                            std::function<void()> boxEnds)
@@ -38,7 +40,7 @@ DialogForm& QtDialogHost::createDialogForm(const DialogLayout& layout, DialogEve
     // The dialog may be writing the settings file: it ends through the loop.
     SignalPipe::deferToLoop();
     start();
-    dialog_ = std::make_unique<X11DialogForm>(
+    dialog_ = std::make_unique<QtDialogForm>(
         layout, &events, nullptr, [this](const std::function<void()>& handler) { application_.guard(handler); },
         [this] { application_.terminate(); });
     if (owner != 0) dialog_->makeModalTo(owner, application_.windowRect(owner));
@@ -51,7 +53,7 @@ QWidget* QtDialogHost::currentOwner() { return dialog_ ? &dialog_->widget() : nu
 void QtDialogHost::runModalBox(const DialogLayout& layout) {
     start();
     boxStarts_();
-    X11DialogForm box(layout, nullptr, currentOwner(),
+    QtDialogForm box(layout, nullptr, currentOwner(),
                      [this](const std::function<void()>& handler) { application_.guard(handler); }, {});
     box.exec();
     boxEnds_();
@@ -111,4 +113,4 @@ bool QtDialogHost::waitForEvents(std::optional<std::uint32_t> timeoutMs) {
     return true;
 }
 
-} // namespace morravix::x11
+} // namespace morravix::qt

@@ -16,22 +16,22 @@ class QButtonGroup;
 class QWidget;
 class QWindow;
 
-namespace morravix::x11 {
+namespace morravix::qt {
 
 // Runs a handler under the application's error policy.
 using Guard = std::function<void(const std::function<void()>&)>;
 
 class LayoutDialog;
 
-class X11DialogForm final : public DialogForm {
+class QtDialogForm final : public DialogForm {
 public:
     // events may be null (a box whose buttons only close it). onClose runs once when the
     // dialog closes: by a button that closes it, its close box, or close().
-    X11DialogForm(const DialogLayout& layout, DialogEvents* events, QWidget* owner, Guard guard,
-                  std::function<void()> onClose);
-    ~X11DialogForm() override;
-    X11DialogForm(const X11DialogForm&) = delete;
-    X11DialogForm& operator=(const X11DialogForm&) = delete;
+    QtDialogForm(const DialogLayout& layout, DialogEvents* events, QWidget* owner, Guard guard,
+                 std::function<void()> onClose);
+    ~QtDialogForm() override;
+    QtDialogForm(const QtDialogForm&) = delete;
+    QtDialogForm& operator=(const QtDialogForm&) = delete;
 
     QDialog& widget();
     // The widget made for a control of the table; nullptr for an unknown name.
@@ -78,4 +78,4 @@ private:
 // The layout's font as Qt's: family, pixel height, weight, slant.
 QFont fontFromSpec(const FontSpec& entry);
 
-} // namespace morravix::x11
+} // namespace morravix::qt

@@ -1,5 +1,5 @@
-// Qt, started only when a dialog or a box is needed, so the saver itself runs on Xlib
-// alone. Leaves out Qt's own command-line options: the program's arguments are its own.
+// Qt, started only when a dialog or a box is needed, so the saver itself runs on Xlib or
+// libwayland alone. Leaves out Qt's own command-line options: the arguments are the program's.
 #pragma once
 
 #include <memory>
@@ -8,7 +8,7 @@
 class QApplication;
 class QWidget;
 
-namespace morravix::x11 {
+namespace morravix::qt {
 
 class QtUi {
 public:
@@ -28,4 +28,4 @@ private:
     std::unique_ptr<QApplication> application_;
 };
 
-} // namespace morravix::x11
+} // namespace morravix::qt

@@ -1,5 +1,5 @@
 // The self-pipe: the handler only writes one byte, the one thing that is safe there.
-#include "platform/x11/SignalPipe.h"
+#include "platform/posix/SignalPipe.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace morravix::x11 {
+namespace morravix::posix {
 
 namespace {
 
@@ -53,4 +53,4 @@ bool SignalPipe::takeSignal() {
     return true;
 }
 
-} // namespace morravix::x11
+} // namespace morravix::posix

@@ -1,7 +1,6 @@
 // The settings dialog rendered with Qt from its layout table, driven like a user would:
 // every control with its caption, range and place in the tab order, and the OK, Cancel,
 // About and browse flows against the dialog's real handlers and a real settings file.
-// Qt's headers first, then GoogleTest's: Xlib's macros would break both.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -33,17 +32,16 @@
 #include "AboutDlg/TAboutBox.h"
 #include "MvSet/TMorravixPramSet.h"
 #include "content/SaverSettings.h"
-#include "platform/x11/X11DialogForm.h"
-#include "platform/x11/QtUi.h"
-#include "platform/x11/X11Application.h"
-#include "platform/x11/X11System.h"
+#include "platform/qt/QtDialogForm.h"
+#include "platform/qt/QtUi.h"
 #include "runtime/Paths.h"
+#include "tests/platform/qt/DisplaylessHost.h"
 #include "tests/support/ScopedEnvironment.h"
 
 // Failures print texts, not UTF-16 units.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-namespace morravix::x11 {
+namespace morravix::qt {
 namespace {
 
 namespace fs = std::filesystem;
@@ -57,7 +55,7 @@ std::string readFile(const fs::path& path) {
 
 QString qt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-class X11DialogFormTest : public ::testing::Test {
+class QtDialogFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -66,8 +64,8 @@ protected:
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         settingsFile_ = (folder_ / "morravix.ini").string();
-        system_ = std::make_unique<X11System>(nullptr, qt_, std::vector<std::string>{"morravix", "/c"});
-        application_ = std::make_unique<X11Application>(*system_, nullptr, qt_);
+        system_ = std::make_unique<DisplaylessSystem>(qt_, std::vector<std::string>{"morravix", "/c"});
+        application_ = std::make_unique<DisplaylessApplication>(*system_, qt_);
     }
     void TearDown() override {
         application_.reset();
@@ -76,10 +74,10 @@ protected:
     }
 
     // The dialog as the program makes it for "/c": created, loaded, shown.
-    X11DialogForm& openDialog() {
+    QtDialogForm& openDialog() {
         pramSet_ = std::make_unique<TMorravixPramSet>(*application_, settingsFile_);
         application_->createDialogForm(MorravixPramSetLayout(), *pramSet_, 0);
-        X11DialogForm& form = *application_->dialogForm();
+        QtDialogForm& form = *application_->dialogForm();
         form.show();
         return form;
     }
@@ -107,13 +105,13 @@ protected:
     fs::path folder_;
     std::string settingsFile_;
     QtUi qt_;
-    std::unique_ptr<X11System> system_;
-    std::unique_ptr<X11Application> application_;
+    std::unique_ptr<DisplaylessSystem> system_;
+    std::unique_ptr<DisplaylessApplication> application_;
     std::unique_ptr<TMorravixPramSet> pramSet_;
 };
 
-TEST_F(X11DialogFormTest, EveryControlOfTheTableIsThereAtItsPlace) {
-    X11DialogForm& form = openDialog();
+TEST_F(QtDialogFormTest, EveryControlOfTheTableIsThereAtItsPlace) {
+    QtDialogForm& form = openDialog();
     QDialog& dialog = form.widget();
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Morravix パラメータ設定"));
     EXPECT_EQ(dialog.size(), QSize(350, 284));
@@ -169,9 +167,9 @@ TEST_F(X11DialogFormTest, EveryControlOfTheTableIsThereAtItsPlace) {
     EXPECT_EQ(QFontInfo(dialog.font()).family(), "IPAPGothic");
 }
 
-TEST_F(X11DialogFormTest, InEnglishEveryCaptionIsTheEnglishOne) {
+TEST_F(QtDialogFormTest, InEnglishEveryCaptionIsTheEnglishOne) {
     const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
-    X11DialogForm& form = openDialog();
+    QtDialogForm& form = openDialog();
     EXPECT_EQ(form.widget().windowTitle(), "Morravix Settings");
     struct Caption {
         const char* name;
@@ -236,11 +234,11 @@ CaptionRoom captionRoom(QWidget* widget) {
 }
 
 // Every caption of both layouts, in both languages, within the room its control gives it.
-TEST_F(X11DialogFormTest, EveryCaptionFitsItsControlInBothLanguages) {
+TEST_F(QtDialogFormTest, EveryCaptionFitsItsControlInBothLanguages) {
     qt_.start();
     for (const Language language : {Language::Japanese, Language::English}) {
         for (const DialogLayout* layout : {&MorravixPramSetLayout(language), &TAboutBox::Layout(language)}) {
-            X11DialogForm form(*layout, nullptr, nullptr, [](const std::function<void()>& handler) { handler(); }, {});
+            QtDialogForm form(*layout, nullptr, nullptr, [](const std::function<void()>& handler) { handler(); }, {});
             form.show();
             QList<QWidget*> widgets = form.widget().findChildren<QWidget*>();
             int measured = 0;
@@ -257,8 +255,8 @@ TEST_F(X11DialogFormTest, EveryCaptionFitsItsControlInBothLanguages) {
     }
 }
 
-TEST_F(X11DialogFormTest, TabGoesThroughTheControlsInTheTablesOrder) {
-    X11DialogForm& form = openDialog();
+TEST_F(QtDialogFormTest, TabGoesThroughTheControlsInTheTablesOrder) {
+    QtDialogForm& form = openDialog();
     QStringList expected;
     for (const ControlSpec& entry : MorravixPramSetLayout().controls) {
         if (entry.kind == ControlKind::RadioGroup) {
@@ -279,7 +277,7 @@ TEST_F(X11DialogFormTest, TabGoesThroughTheControlsInTheTablesOrder) {
     EXPECT_EQ(visited, expected);
 }
 
-TEST_F(X11DialogFormTest, WithoutASettingsFileTheDefaultsShowAndOkWritesThem) {
+TEST_F(QtDialogFormTest, WithoutASettingsFileTheDefaultsShowAndOkWritesThem) {
     openDialog();
     EXPECT_EQ(control<QScrollBar>("SpeedSB")->value(), 10);
     EXPECT_EQ(control<QScrollBar>("MorravixCntSB")->value(), 5);
@@ -300,7 +298,7 @@ TEST_F(X11DialogFormTest, WithoutASettingsFileTheDefaultsShowAndOkWritesThem) {
     EXPECT_TRUE(written.StopOnKey && written.StopOnMouseMove && written.StopOnMouseClick);
 }
 
-TEST_F(X11DialogFormTest, OutOfRangeSettingsShowBoundedAndAreWrittenBackBounded) {
+TEST_F(QtDialogFormTest, OutOfRangeSettingsShowBoundedAndAreWrittenBackBounded) {
     std::ofstream(settingsFile_) << "[Morravix]\nSpeed=500\nMorravixCnt=0\nDspMode=-4\nStopOnKey=0\n"
                                     "StopOnMouseMove=0\nStopOnMouseClick=1\nScript=/no/such.mvs\n";
     openDialog();
@@ -321,7 +319,7 @@ TEST_F(X11DialogFormTest, OutOfRangeSettingsShowBoundedAndAreWrittenBackBounded)
     EXPECT_EQ(written.scriptPath, "/typed/by hand.mvs");
 }
 
-TEST_F(X11DialogFormTest, OkWithNoStopConditionTicksTheKeyAndStaysOpen) {
+TEST_F(QtDialogFormTest, OkWithNoStopConditionTicksTheKeyAndStaysOpen) {
     std::ofstream(settingsFile_) << "[Morravix]\nSpeed=30\n";
     const std::string before = readFile(settingsFile_);
     openDialog();
@@ -342,7 +340,7 @@ TEST_F(X11DialogFormTest, OkWithNoStopConditionTicksTheKeyAndStaysOpen) {
     EXPECT_FALSE(written.StopOnMouseClick);
 }
 
-TEST_F(X11DialogFormTest, CancelAndTheCloseBoxWriteNothing) {
+TEST_F(QtDialogFormTest, CancelAndTheCloseBoxWriteNothing) {
     std::ofstream(settingsFile_) << "[Morravix]\nSpeed=30\n";
     const std::string before = readFile(settingsFile_);
     for (const bool closeBox : {false, true}) {
@@ -357,18 +355,18 @@ TEST_F(X11DialogFormTest, CancelAndTheCloseBoxWriteNothing) {
         EXPECT_TRUE(application_->terminated()) << closeBox;
         EXPECT_FALSE(application_->dialogForm()->widget().isVisible()) << closeBox;
         EXPECT_EQ(readFile(settingsFile_), before) << closeBox;
-        application_ = std::make_unique<X11Application>(*system_, nullptr, qt_);
+        application_ = std::make_unique<DisplaylessApplication>(*system_, qt_);
     }
 }
 
-TEST_F(X11DialogFormTest, EscapeClosesNothing) {
+TEST_F(QtDialogFormTest, EscapeClosesNothing) {
     openDialog();
     QTest::keyClick(&application_->dialogForm()->widget(), Qt::Key_Escape);
     EXPECT_TRUE(application_->dialogForm()->widget().isVisible());
     EXPECT_FALSE(application_->terminated());
 }
 
-TEST_F(X11DialogFormTest, AboutShowsAFreshModalBoxEachTime) {
+TEST_F(QtDialogFormTest, AboutShowsAFreshModalBoxEachTime) {
     openDialog();
     for (int round = 0; round < 2; ++round) {
         QString caption, product, version, productFamily;
@@ -396,7 +394,7 @@ TEST_F(X11DialogFormTest, AboutShowsAFreshModalBoxEachTime) {
     EXPECT_TRUE(application_->dialogForm()->widget().isVisible());
 }
 
-TEST_F(X11DialogFormTest, TerminationSignalEndsAModalBoxAndTheProgram) {
+TEST_F(QtDialogFormTest, TerminationSignalEndsAModalBoxAndTheProgram) {
     openDialog();
     bool boxShown = false;
     whenModal([&](QWidget*) {
@@ -409,7 +407,7 @@ TEST_F(X11DialogFormTest, TerminationSignalEndsAModalBoxAndTheProgram) {
     EXPECT_TRUE(application_->terminated());
 }
 
-TEST_F(X11DialogFormTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
+TEST_F(QtDialogFormTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
     const fs::path scripts = folder_ / "scripts";
     fs::create_directories(scripts);
     std::ofstream(scripts / "walk.mvs") << "[PtnDef]\n[/PtnDef]\n";
@@ -448,7 +446,7 @@ TEST_F(X11DialogFormTest, BrowseStartsAtTheStoredPathAndTakesTheChosenFile) {
     EXPECT_EQ(edit->text(), QString::fromStdString((scripts / "run.mvs").string()));
 }
 
-TEST_F(X11DialogFormTest, BrowseWithAnEmptyScriptStartsInTheInstalledSamples) {
+TEST_F(QtDialogFormTest, BrowseWithAnEmptyScriptStartsInTheInstalledSamples) {
     // An installed copy's layout around this program: share/morravix/samples beside its folder.
     const fs::path program = fs::path(morravix::executablePath());
     const fs::path samples = program.parent_path().parent_path() / "share" / "morravix" / "samples";
@@ -469,7 +467,7 @@ TEST_F(X11DialogFormTest, BrowseWithAnEmptyScriptStartsInTheInstalledSamples) {
 }
 
 // A label must be tall enough for what its font draws: nothing below its bottom is cut off.
-TEST_F(X11DialogFormTest, AboutBoxTextFitsItsLabels) {
+TEST_F(QtDialogFormTest, AboutBoxTextFitsItsLabels) {
     openDialog();
     std::vector<std::string> tooShort;
     whenModal([&](QWidget* box) {
@@ -504,7 +502,7 @@ TEST_F(X11DialogFormTest, AboutBoxTextFitsItsLabels) {
     EXPECT_THAT(tooShort, ::testing::IsEmpty());
 }
 
-TEST_F(X11DialogFormTest, TheLoopRunsTheDialogUntilItCloses) {
+TEST_F(QtDialogFormTest, TheLoopRunsTheDialogUntilItCloses) {
     openDialog();
     QTimer::singleShot(50, [&] { click("CancelBtn"); });
     application_->run(); // returns only once the dialog has closed
@@ -513,4 +511,4 @@ TEST_F(X11DialogFormTest, TheLoopRunsTheDialogUntilItCloses) {
 }
 
 } // namespace
-} // namespace morravix::x11
+} // namespace morravix::qt

@@ -1,11 +1,11 @@
 // Lazy Qt start-up and the error box.
-#include "platform/x11/QtUi.h"
+#include "platform/qt/QtUi.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QMessageBox>
 
-namespace morravix::x11 {
+namespace morravix::qt {
 
 namespace {
 
@@ -37,4 +37,4 @@ void QtUi::errorBox(const std::string& caption, const std::string& message, QWid
     box.exec();
 }
 
-} // namespace morravix::x11
+} // namespace morravix::qt

@@ -4,7 +4,7 @@
 // Leaves out every other signal: they keep their default action.
 #pragma once
 
-namespace morravix::x11 {
+namespace morravix::posix {
 
 class SignalPipe {
 public:
@@ -20,4 +20,4 @@ public:
     static bool takeSignal();
 };
 
-} // namespace morravix::x11
+} // namespace morravix::posix

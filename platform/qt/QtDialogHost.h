@@ -10,14 +10,14 @@
 #include <string>
 
 #include "platform/Application.h"
-#include "platform/x11/QtUi.h"
+#include "platform/qt/QtUi.h"
 
 class QSocketNotifier;
 class QWidget;
 
-namespace morravix::x11 {
+namespace morravix::qt {
 
-class X11DialogForm;
+class QtDialogForm;
 
 class QtDialogHost {
 public:
@@ -38,7 +38,7 @@ public:
     std::optional<std::string> runOpenFileDialog(const FileDialogRequest& request);
 
     // The settings dialog, when one was made.
-    X11DialogForm* dialog() { return dialog_.get(); }
+    QtDialogForm* dialog() { return dialog_.get(); }
     bool hasDialog() const { return dialog_ != nullptr; }
     void showDialog();
     void hideDialog();
@@ -55,8 +55,8 @@ private:
     Application& application_;
     QtUi& qt_;
     std::function<void()> boxStarts_, boxEnds_;
-    std::unique_ptr<X11DialogForm> dialog_;
+    std::unique_ptr<QtDialogForm> dialog_;
     std::unique_ptr<QSocketNotifier> signalNotifier_;
 };
 
-} // namespace morravix::x11
+} // namespace morravix::qt

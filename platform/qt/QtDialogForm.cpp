@@ -1,5 +1,5 @@
 // Layout tables rendered with Qt widgets at the table's absolute geometry.
-#include "platform/x11/X11DialogForm.h"
+#include "platform/qt/QtDialogForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -18,7 +18,7 @@
 
 #include <cassert>
 
-namespace morravix::x11 {
+namespace morravix::qt {
 
 namespace {
 
@@ -64,8 +64,8 @@ QFont fontFromSpec(const FontSpec& entry) {
     return font;
 }
 
-X11DialogForm::X11DialogForm(const DialogLayout& layout, DialogEvents* events, QWidget* owner, Guard guard,
-                             std::function<void()> onClose)
+QtDialogForm::QtDialogForm(const DialogLayout& layout, DialogEvents* events, QWidget* owner, Guard guard,
+                           std::function<void()> onClose)
     : layout_(layout), events_(events), guard_(std::move(guard)), onClose_(std::move(onClose)) {
     dialog_ = std::make_unique<LayoutDialog>(owner, [this] { closed(); });
     dialog_->setObjectName(qt(layout.name));
@@ -101,16 +101,16 @@ X11DialogForm::X11DialogForm(const DialogLayout& layout, DialogEvents* events, Q
     }
 }
 
-X11DialogForm::~X11DialogForm() = default;
+QtDialogForm::~QtDialogForm() = default;
 
-QDialog& X11DialogForm::widget() { return *dialog_; }
+QDialog& QtDialogForm::widget() { return *dialog_; }
 
-QWidget* X11DialogForm::control(std::string_view name) const {
+QWidget* QtDialogForm::control(std::string_view name) const {
     const auto found = controls_.find(name);
     return found == controls_.end() ? nullptr : found->second.widget;
 }
 
-void X11DialogForm::createControl(const ControlSpec& entry) {
+void QtDialogForm::createControl(const ControlSpec& entry) {
     QWidget* parent = dialog_.get();
     if (!entry.parent.empty()) parent = controls_.at(std::string(entry.parent)).widget;
     Control made{&entry, nullptr, nullptr};
@@ -189,14 +189,14 @@ void X11DialogForm::createControl(const ControlSpec& entry) {
     if (entry.kind == ControlKind::RadioGroup) setRadioIndex(entry.name, entry.position);
 }
 
-const X11DialogForm::Control& X11DialogForm::find(std::string_view name, ControlKind kind) const {
+const QtDialogForm::Control& QtDialogForm::find(std::string_view name, ControlKind kind) const {
     const auto found = controls_.find(name);
     assert(found != controls_.end() && found->second.entry->kind == kind && "no such control in the layout");
     (void)kind;
     return found->second;
 }
 
-void X11DialogForm::makeModalTo(std::uint64_t window, const Rect& area) {
+void QtDialogForm::makeModalTo(std::uint64_t window, const Rect& area) {
     dialog_->winId(); // the dialog's own window, to name its transient parent on
     foreignOwner_.reset(QWindow::fromWinId(static_cast<WId>(window)));
     if (foreignOwner_ && dialog_->windowHandle()) dialog_->windowHandle()->setTransientParent(foreignOwner_.get());
@@ -205,32 +205,32 @@ void X11DialogForm::makeModalTo(std::uint64_t window, const Rect& area) {
                   area.top + (area.height() - layout_.clientHeight) / 2);
 }
 
-void X11DialogForm::show() { dialog_->show(); }
+void QtDialogForm::show() { dialog_->show(); }
 
-void X11DialogForm::exec() { dialog_->exec(); }
+void QtDialogForm::exec() { dialog_->exec(); }
 
-std::int32_t X11DialogForm::scrollPosition(std::string_view control) const {
+std::int32_t QtDialogForm::scrollPosition(std::string_view control) const {
     return static_cast<QScrollBar*>(find(control, ControlKind::ScrollBar).widget)->value();
 }
 
-void X11DialogForm::setScrollPosition(std::string_view control, std::int32_t position) {
+void QtDialogForm::setScrollPosition(std::string_view control, std::int32_t position) {
     const Control& made = find(control, ControlKind::ScrollBar);
     static_cast<QScrollBar*>(made.widget)->setValue(clampScrollPosition(*made.entry, position));
 }
 
-bool X11DialogForm::checked(std::string_view control) const {
+bool QtDialogForm::checked(std::string_view control) const {
     return static_cast<QCheckBox*>(find(control, ControlKind::CheckBox).widget)->isChecked();
 }
 
-void X11DialogForm::setChecked(std::string_view control, bool value) {
+void QtDialogForm::setChecked(std::string_view control, bool value) {
     static_cast<QCheckBox*>(find(control, ControlKind::CheckBox).widget)->setChecked(value);
 }
 
-std::int32_t X11DialogForm::radioIndex(std::string_view control) const {
+std::int32_t QtDialogForm::radioIndex(std::string_view control) const {
     return find(control, ControlKind::RadioGroup).choices->checkedId();
 }
 
-void X11DialogForm::setRadioIndex(std::string_view control, std::int32_t index) {
+void QtDialogForm::setRadioIndex(std::string_view control, std::int32_t index) {
     const Control& made = find(control, ControlKind::RadioGroup);
     const std::int32_t chosen = clampRadioIndex(*made.entry, index);
     if (chosen < 0) {
@@ -243,15 +243,15 @@ void X11DialogForm::setRadioIndex(std::string_view control, std::int32_t index) 
     }
 }
 
-std::string X11DialogForm::text(std::string_view control) const {
+std::string QtDialogForm::text(std::string_view control) const {
     return static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->text().toStdString();
 }
 
-void X11DialogForm::setText(std::string_view control, const std::string& text) {
+void QtDialogForm::setText(std::string_view control, const std::string& text) {
     static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->setText(QString::fromStdString(text));
 }
 
-void X11DialogForm::close() {
+void QtDialogForm::close() {
     if (closed_) return;
     if (dialog_->isModal()) {
         dialog_->done(QDialog::Accepted); // ends exec()
@@ -261,10 +261,10 @@ void X11DialogForm::close() {
     closed();
 }
 
-void X11DialogForm::closed() {
+void QtDialogForm::closed() {
     if (closed_) return;
     closed_ = true;
     if (onClose_) onClose_();
 }
 
-} // namespace morravix::x11
+} // namespace morravix::qt

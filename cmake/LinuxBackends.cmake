@@ -1,0 +1,22 @@
+# The Linux saver's backends: each is built by default where its packages are found, so a
+# bare configure on Linux builds a saver; -DMORRAVIX_X11=ON or -DMORRAVIX_WAYLAND=ON insists
+# (and names what is missing), OFF leaves one out.
+set(x11_found OFF)
+set(wayland_found OFF)
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  find_package(Qt6 QUIET COMPONENTS Widgets)
+  find_package(X11 QUIET)
+  if(Qt6Widgets_FOUND AND X11_FOUND AND X11_Xss_FOUND AND X11_Xext_FOUND)
+    set(x11_found ON)
+  endif()
+  find_package(PkgConfig QUIET)
+  if(Qt6Widgets_FOUND AND PkgConfig_FOUND)
+    pkg_check_modules(wayland_probe QUIET wayland-client wayland-cursor wayland-scanner wayland-protocols libsystemd)
+    file(GLOB wlr_probe /usr/share/cargo/registry/wayland-protocols-*/wlr-protocols/unstable/wlr-layer-shell-unstable-v1.xml)
+    if(wayland_probe_FOUND AND wlr_probe)
+      set(wayland_found ON)
+    endif()
+  endif()
+endif()
+option(MORRAVIX_X11 "Build the X11 backend of the Linux saver" ${x11_found})
+option(MORRAVIX_WAYLAND "Build the Wayland backend of the Linux saver" ${wayland_found})
