@@ -10,7 +10,9 @@ Type-B although the INI file asks for three in Type-A, and the file stays as it 
 settings_page: xscreensaver-settings (as a plain user: it refuses root) on a private Xvfb
 with openbox, its config folder replaced by one holding only our page, in a mount namespace
 of its own, so nothing outside the test changes. The page's four controls are set with the
-pointer and keyboard; the preview it restarts must carry them as options.
+pointer and keyboard; the preview it restarts must carry them as options. Where no private
+mount namespace can be made (a chroot whose root is not a mount point, an unprivileged
+container) it is skipped, saying so.
 """
 
 import argparse
@@ -114,6 +116,12 @@ def ensure_user():
         # Another test may make it at the same moment: its failure is fine when the user exists.
         subprocess.run(["useradd", "--create-home", "--shell", "/bin/sh", USER], capture_output=True)
         return pwd.getpwnam(USER)
+
+
+def private_mounts_refused():
+    """Why no private mount namespace can be made here, or None when one can."""
+    probe = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True, text=True)
+    return None if probe.returncode == 0 else probe.stderr.strip() or "unshare ended with %d" % probe.returncode
 
 
 def children_of(pid):
@@ -234,6 +242,13 @@ class SettingsSession(DisplaySession):
 def case_settings_page(options):
     if os.geteuid() != 0:
         print("SKIP settings_page: needs root for the user, the namespace and the bind mount")
+        return 77
+    # xscreensaver-settings reads the pages only from that folder: ours is shown there by a
+    # bind mount, which must stay out of sight of everything else.
+    refused = private_mounts_refused()
+    if refused:
+        print("SKIP settings_page: xscreensaver-settings reads its pages only from %s, and no private mount "
+              "namespace can be made here to show it ours there: %s" % (CONFIG_FOLDER, refused))
         return 77
     session = SettingsSession(options)
     try:
