@@ -10,7 +10,8 @@ Type-B although the INI file asks for three in Type-A, and the file stays as it 
 settings_page: xscreensaver-settings (as a plain user: it refuses root) on a private Xvfb
 with openbox, its config folder replaced by one holding only our page, in a mount namespace
 of its own, so nothing outside the test changes. The page's four controls are set with the
-pointer and keyboard; the preview it restarts must carry them as options.
+pointer and keyboard; the preview it restarts must carry them as options. The page declares
+xscreensaver's image controls.
 """
 
 import argparse
@@ -21,6 +22,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
 
 from e2e import Failure, Session, check, start_host, ends_with, write_png, parse_ppm
 
@@ -282,6 +284,10 @@ def case_settings_page(options):
         check(black_b < black_a - 0.3, "the preview does not show the desktop in Type-B (%.2f black, Type-A %.2f)"
               % (black_b, black_a))
         check(arguments[1] == "-root", "the page's command lost -root: %s" % arguments)
+        # The image source is xscreensaver's, declared as its image hacks declare it (this
+        # xscreensaver-settings shows it on the Advanced tab).
+        check(ElementTree.parse(options.page).getroot().find("xscreensaver-image") is not None,
+              "the page does not declare xscreensaver's image controls")
         warnings = [line for line in session.output().splitlines() if "morravix" in line.lower()]
         check(not warnings, "xscreensaver-settings complained about the page: %s" % warnings)
     finally:
