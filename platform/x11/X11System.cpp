@@ -208,8 +208,8 @@ Bitmap X11System::hostDesktopImage() {
 bool X11System::runImageLoader(const std::string& loader, Bitmap& picture) {
     Display* display = connection_->display();
     const auto window = static_cast<Window>(lentWindow());
-    // The loader fits its picture to the window: a pixmap of any other size gets it placed
-    // wrong, as the image hacks never see it.
+    // The loader fits its picture to the window's size: on a pixmap of another size it lands
+    // elsewhere than the image hacks show it.
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) == 0 || connection_->failedSinceLastCheck() ||
         attributes.width <= 0 || attributes.height <= 0) {
