@@ -1,10 +1,13 @@
 // The loader as a child process: spawned without a shell, waited for with a limit.
 #include "platform/x11/ImageLoader.h"
 
+#include <X11/Xatom.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <csignal>
@@ -24,6 +27,21 @@ namespace {
 // A loader that fetches a feed may take long; the saver shows black rather than wait more.
 constexpr auto kLoaderLimit = std::chrono::seconds(10);
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
+
+// The number at the start of `text`, which it then leaves; nothing when none stands there.
+std::optional<std::int32_t> takeNumber(std::string_view& text) {
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{}) return std::nullopt;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    return value;
+}
+
+bool takeChar(std::string_view& text, char c) {
+    if (text.empty() || text.front() != c) return false;
+    text.remove_prefix(1);
+    return true;
+}
 
 std::string hexId(unsigned long id) {
     char text[24];
@@ -82,6 +100,40 @@ bool runLoaderProgram(const std::string& loader, const std::string& displayName,
         }
         std::this_thread::sleep_for(kPollInterval);
     }
+}
+
+std::optional<Rect> parseImageGeometry(std::string_view text) {
+    const std::optional<std::int32_t> width = takeNumber(text);
+    if (!width || *width <= 0 || !takeChar(text, 'x')) return std::nullopt;
+    const std::optional<std::int32_t> height = takeNumber(text);
+    if (!height || *height <= 0 || !takeChar(text, '+')) return std::nullopt;
+    const std::optional<std::int32_t> x = takeNumber(text);
+    if (!x || !takeChar(text, '+')) return std::nullopt;
+    const std::optional<std::int32_t> y = takeNumber(text);
+    if (!y || !text.empty()) return std::nullopt;
+    return Rect{*x, *y, *x + *width, *y + *height};
+}
+
+Rect loadedImageRect(X11Display& connection, Window window, Size size) {
+    const Rect whole{0, 0, size.width, size.height};
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::optional<Rect> said;
+    // A few dozen bytes at most; more is not the loader's text.
+    if (XGetWindowProperty(connection.display(), window, connection.atom("_SCREENSAVER_IMAGE_GEOMETRY"), 0, 16, False,
+                           XA_STRING, &type, &format, &items, &after, &data) == Success &&
+        data != nullptr) {
+        if (type == XA_STRING && format == 8 && after == 0) {
+            said = parseImageGeometry(std::string_view(reinterpret_cast<const char*>(data), items));
+        }
+        XFree(data);
+    }
+    if (connection.failedSinceLastCheck() || !said) return whole;
+    const Rect inside{std::max(said->left, 0), std::max(said->top, 0), std::min(said->right, size.width),
+                      std::min(said->bottom, size.height)};
+    return inside.width() > 0 && inside.height() > 0 ? inside : Rect{};
 }
 
 } // namespace morravix::x11

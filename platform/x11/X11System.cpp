@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/scrnsaver.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -181,8 +182,16 @@ Bitmap X11System::hostDesktopImage() {
 
 bool X11System::runImageLoader(const std::string& loader, Bitmap& picture) {
     Display* display = connection_.display();
-    const unsigned width = static_cast<unsigned>(picture.width());
-    const unsigned height = static_cast<unsigned>(picture.height());
+    const auto window = static_cast<Window>(lentWindow());
+    // The loader fits its picture to the window's size: on a pixmap of another size it lands
+    // elsewhere than the image hacks show it.
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || connection_.failedSinceLastCheck() ||
+        attributes.width <= 0 || attributes.height <= 0) {
+        return false;
+    }
+    const auto width = static_cast<unsigned>(attributes.width);
+    const auto height = static_cast<unsigned>(attributes.height);
     const Pixmap pixmap = XCreatePixmap(display, connection_.root(), width, height,
                                         static_cast<unsigned>(DefaultDepth(display, connection_.screen())));
     GC gc = XCreateGC(display, pixmap, 0, nullptr);
@@ -191,8 +200,20 @@ bool X11System::runImageLoader(const std::string& loader, Bitmap& picture) {
     XFreeGC(display, gc);
     // The loader is another client: the pixmap must exist on the server before it starts.
     XSync(display, False);
-    const bool drawn = runLoaderProgram(loader, DisplayString(display), static_cast<Window>(lentWindow()), pixmap);
-    if (drawn) copyDrawable(pixmap, width, height, false, picture);
+    const bool drawn = runLoaderProgram(loader, DisplayString(display), window, pixmap);
+    if (drawn) {
+        // Only where the loader says its picture lies; the rest stays black.
+        Rect image = loadedImageRect(connection_, window, {attributes.width, attributes.height});
+        image.right = std::min(image.right, picture.width());
+        image.bottom = std::min(image.bottom, picture.height());
+        if (image.width() > 0 && image.height() > 0) {
+            Bitmap drawing(attributes.width, attributes.height);
+            copyDrawable(pixmap, width, height, false, drawing);
+            for (std::int32_t y = image.top; y < image.bottom; ++y) {
+                std::copy(drawing.row(y) + image.left, drawing.row(y) + image.right, picture.row(y) + image.left);
+            }
+        }
+    }
     XFreePixmap(display, pixmap);
     connection_.failedSinceLastCheck();
     return drawn;

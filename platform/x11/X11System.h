@@ -45,7 +45,9 @@ private:
     // What xscreensaver's image hacks would show: its loader's picture, else the screenshot
     // when its preferences allow grabbing the desktop, else black.
     Bitmap hostDesktopImage();
-    // The loader's picture for the lent window, drawn on a pixmap; false when it drew none.
+    // The loader's picture for the lent window as the image hacks show it there: drawn on a
+    // pixmap of the window's size, its rectangle into the same place of `picture` (black);
+    // false when it drew none.
     bool runImageLoader(const std::string& loader, Bitmap& picture);
     void copyDrawable(Drawable source, unsigned width, unsigned height, bool isWindow, Bitmap& snapshot);
 

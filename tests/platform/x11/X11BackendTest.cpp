@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/qt/QtUi.h"
+#include "platform/x11/ImageLoader.h"
 #include "platform/x11/X11Application.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Pixels.h"
@@ -69,6 +70,18 @@ TEST(X11DisplayTest, WindowIdsAreDecimalOrHex) {
         {"4294967296", std::nullopt},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(parseWindowId(text), expected) << '"' << text << '"';
+}
+
+TEST(ImageLoaderTest, GeometryIsWidthByHeightPlusLeftPlusTop) {
+    const std::pair<const char*, std::optional<Rect>> cases[] = {
+        {"565x317+0+0", Rect{0, 0, 565, 317}}, {"317x317+124+0", Rect{124, 0, 441, 317}},
+        {"10x20+-5+-6", Rect{-5, -6, 5, 14}},  {"", std::nullopt},
+        {"565x317", std::nullopt},             {"565x317+0", std::nullopt},
+        {"0x317+0+0", std::nullopt},           {"565x-3+0+0", std::nullopt},
+        {"565x317+0+0 ", std::nullopt},        {" 565x317+0+0", std::nullopt},
+        {"565X317+0+0", std::nullopt},         {"99999999999x1+0+0", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(parseImageGeometry(text), expected) << '"' << text << '"';
 }
 
 // One of eight pure colours per 7 x 5 block: exact in every TrueColor depth.
@@ -224,6 +237,42 @@ TEST_P(X11ServerTest, ALentWindowsDesktopFollowsXscreensaversPreferences) {
         }
     }
     setenv("HOME", savedHome.c_str(), 1);
+}
+
+// The rectangle the loader names on the window, within the drawable; all of it when the
+// window names none or something unreadable, none when it lies wholly outside.
+TEST_P(X11ServerTest, TheLoadersImageLiesWhereItsWindowSays) {
+    const Window window = topLevel("XScreenSaver");
+    const Atom geometry = XInternAtom(other_, "_SCREENSAVER_IMAGE_GEOMETRY", False);
+    struct Case {
+        std::optional<std::string> said;
+        Atom type;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, XA_STRING, {0, 0, 100, 50}},
+        {"60x50+20+0", XA_STRING, {20, 0, 80, 50}},
+        {"100x80+0+-15", XA_STRING, {0, 0, 100, 50}},
+        {"40x40+90+30", XA_STRING, {90, 30, 100, 50}},
+        {"40x40+100+0", XA_STRING, {}},
+        {"garbage", XA_STRING, {0, 0, 100, 50}},
+        {"60x50+20+0", XA_ATOM, {0, 0, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said.value_or("(none)"));
+        if (c.said) {
+            XChangeProperty(other_, window, geometry, c.type, 8, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(c.said->data()), static_cast<int>(c.said->size()));
+        } else {
+            XDeleteProperty(other_, window, geometry);
+        }
+        XSync(other_, False);
+        EXPECT_EQ(loadedImageRect(*connection_, window, {100, 50}), c.expected);
+    }
+    // A window that is gone says nothing.
+    XDestroyWindow(other_, window);
+    XSync(other_, False);
+    EXPECT_EQ(loadedImageRect(*connection_, window, {100, 50}), (Rect{0, 0, 100, 50}));
 }
 
 TEST_P(X11ServerTest, OnlyATopLevelWindowOfTheSaverClassCounts) {

@@ -278,6 +278,69 @@ def case_image_preferences(session):
             check(black < area * 0.05 and red < area * 0.05, "not the desktop: " + shown)
 
 
+# Where xscreensaver's packages put its image loader.
+LOADERS = ("/usr/libexec/xscreensaver/xscreensaver-getimage", "/usr/lib/xscreensaver/xscreensaver-getimage")
+
+
+def run_loader(session, window):
+    """Runs xscreensaver's loader on the window, as an image hack would without a pixmap:
+    it draws there. Returns where it says it put the picture, (left, top, width, height)."""
+    loader = next((place for place in LOADERS if os.access(place, os.X_OK)), None)
+    check(loader, "xscreensaver's image loader is not installed")
+    # Its helpers lie beside it.
+    environment = dict(session.env, PATH=os.path.dirname(loader) + ":" + session.env.get("PATH", "/usr/bin:/bin"))
+    subprocess.run([loader, hex(window)], env=environment, capture_output=True, timeout=30, check=True)
+    said = session.run("xprop", "-id", hex(window), "_SCREENSAVER_IMAGE_GEOMETRY")
+    found = re.search(r'"(\d+)x(\d+)\+(-?\d+)\+(-?\d+)"', said)
+    check(found, "the loader said no geometry: " + said.strip())
+    width, height, left, top = map(int, found.groups())
+    return left, top, width, height
+
+
+def case_loader_geometry(session):
+    """In a lent window of another shape than the screen the desktop is what xscreensaver's
+    loader draws in that window, where it says it lies: the screen under the window, or a
+    picture from the image folder fitted and centred, black beside it."""
+    session.write_settings(DspMode=1, Script="")  # Type-B with no figures: the picture alone
+    session.helper("pattern", *map(str, SCREEN))
+    pictures = os.path.join(session.folder, "pictures")
+    os.makedirs(pictures)
+    # Square, with a blue top-left quarter: a picture turned or moved does not match.
+    side = 120
+    square = b"".join((b"\0\0\xff" if x < side // 2 and y < side // 2 else b"\xff\0\0")
+                      for y in range(side) for x in range(side))
+    write_png(os.path.join(pictures, "square.png"), side, side, square)
+    width, height = 565, 317
+    host, host_id = start_host(session, 40, 30, width, height)
+    session.env["XSCREENSAVER_WINDOW"] = hex(host_id)
+    for preferences, label in (("grabDesktopImages: True\nchooseRandomImages: False\n", "desktop"),
+                               ("grabDesktopImages: False\nchooseRandomImages: True\nimageDirectory: %s\n"
+                                % pictures, "picture")):
+        with open(os.path.join(session.folder, ".xscreensaver"), "w", encoding="utf-8") as out:
+            out.write(preferences)
+        left, top, image_width, image_height = run_loader(session, host_id)
+        _, _, drawn = session.screenshot(label + "-loader", hex(host_id))
+        if label == "picture":
+            # The loader letterboxes it, so the test sees the placement at work: black just
+            # outside the rectangle it names.
+            astray = sum(1 for y in range(height) for x in range(width)
+                         if (drawn[(y * width + x) * 3:(y * width + x) * 3 + 3] == b"\0\0\0")
+                         == (left <= x < left + image_width and top <= y < top + image_height))
+            check(image_width < width and astray == 0, "the loader did not centre the square: %dx%d+%d+%d, %d astray"
+                  % (image_width, image_height, left, top, astray))
+        saver = session.start("-root")
+        time.sleep(3)
+        check(saver.poll() is None, "the saver ended early")
+        _, _, shown = session.screenshot(label, hex(host_id))
+        saver.terminate()
+        ends_with(saver, 0)
+        black_rows = [y for y in range(height) if shown[y * width * 3:(y + 1) * width * 3] == b"\0" * width * 3]
+        check(not black_rows, "%s: %d rows are black, the first %s" % (label, len(black_rows), black_rows[:1]))
+        wrong = sum(1 for i in range(0, len(shown), 3) if shown[i:i + 3] != drawn[i:i + 3])
+        check(wrong == 0, "%s: %d of %d pixels differ from the loader's picture" % (label, wrong, width * height))
+    host.stdin.close()
+
+
 def write_slow_script(session):
     """100 frames of 1024 x 1024, within every limit of the strip, each a 16-bit interlaced PNG:
     a few kilobytes on disk that take seconds to decode, one after the other."""

@@ -10,9 +10,9 @@ Type-B although the INI file asks for three in Type-A, and the file stays as it 
 settings_page: xscreensaver-settings (as a plain user: it refuses root) on a private Xvfb
 with openbox, its config folder replaced by one holding only our page, in a mount namespace
 of its own, so nothing outside the test changes. The page's four controls are set with the
-pointer and keyboard; the preview it restarts must carry them as options. Where no private
-mount namespace can be made (a chroot whose root is not a mount point, an unprivileged
-container) it is skipped, saying so.
+pointer and keyboard; the preview it restarts must carry them as options, and the page declares
+xscreensaver's image controls. Where no private mount namespace can be made (a chroot whose
+root is not a mount point, an unprivileged container) it is skipped, saying so.
 """
 
 import argparse
@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ElementTree
 
 from e2e.checks import Failure, check
 from e2e.display import DisplaySession, grab_x
@@ -290,6 +291,10 @@ def case_settings_page(options):
         check(black_b < black_a - 0.3, "the preview does not show the desktop in Type-B (%.2f black, Type-A %.2f)"
               % (black_b, black_a))
         check(arguments[1] == "-root", "the page's command lost -root: %s" % arguments)
+        # The image source is xscreensaver's, declared as its image hacks declare it (this
+        # xscreensaver-settings shows it on the Advanced tab).
+        check(ElementTree.parse(options.page).getroot().find("xscreensaver-image") is not None,
+              "the page does not declare xscreensaver's image controls")
         warnings = [line for line in session.output().splitlines() if "morravix" in line.lower()]
         check(not warnings, "xscreensaver-settings complained about the page: %s" % warnings)
     finally:
