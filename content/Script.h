@@ -20,6 +20,8 @@ struct ScriptStep {
 
 inline constexpr std::int32_t kMaxPatterns = 100;
 inline constexpr std::int32_t kMaxScriptSteps = 500;
+// Pixels the frame strip keeps: 100 frames of 1024 x 1024.
+inline constexpr std::int64_t kMaxStripPixels = std::int64_t{100} << 20;
 
 struct ScriptData {
     ImageList ImageList1;

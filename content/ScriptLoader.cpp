@@ -105,8 +105,7 @@ std::string number(std::uint64_t value) {
 // over the budget ends the frame section with a note, as the 100th frame does.
 class StripBudget {
 public:
-    // Pixels the strip keeps: 100 frames of 1024 x 1024.
-    static constexpr std::int64_t kStripPixels = std::int64_t{100} << 20;
+    static constexpr std::int64_t kStripPixels = kMaxStripPixels;
     // Pixels all frames together may decode: as many as the strip can keep, so one small
     // picture that claims a huge size, named again and again, is decoded once at most.
     static constexpr std::int64_t kDecodedPixels = kStripPixels;
