@@ -163,6 +163,7 @@ private:
 
 void readGif(std::span<const std::uint8_t> bytes, const std::string& shownPath, FrameCollector& frames) {
     GifReader counting(bytes, shownPath);
+    frames.checkCanvas(counting.canvas());
     counting.walk(false, nullptr);
     if (counting.frameCount() == 0) throw ImportError(&ImportTexts::noFrames, {shownPath});
     frames.begin(counting.canvas(), counting.frameCount(), counting.work());
