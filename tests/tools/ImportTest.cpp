@@ -338,6 +338,16 @@ TEST_F(ImportTest, LongGifsAreSampledEvenlyAndKeepTheirRunningTime) {
     }
     EXPECT_EQ(shown, 150 * 20);
 }
+
+TEST_F(ImportTest, TooManyFramesAreRefusedWhateverTheirSize) {
+    const std::vector<GifFrame> frames(10001, GifFrame{0, 0, {"R"}, DISPOSE_DO_NOT, 1});
+    const std::string source = folder.write("many.gif", asText(gifFile(1, 1, frames)));
+    const ToolRun run = runImport(quoted(source) + " --out " + quoted(folder.file("many")));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("the source holds more frames of 1 x 1 than the 10000 that can be read"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(entries(folder.root()), (std::vector<std::string>{"many.gif"}));
+}
 #endif
 
 #ifdef MORRAVIX_IMPORT_WEBP

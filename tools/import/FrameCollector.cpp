@@ -32,11 +32,11 @@ void FrameCollector::begin(Size canvas, std::int64_t frameCount, std::int64_t wo
     checkCanvas(canvas);
     canvas_ = canvas;
     sourceFrames_ = frameCount;
-    if (workPixels > kWorkPixels) {
+    if (frameCount > kMaxSourceFrames || workPixels > kWorkPixels) {
         const std::int64_t canvasPixels = std::max<std::int64_t>(std::int64_t{canvas.width} * canvas.height, 1);
         throw ImportError(&ImportTexts::tooManySourceFrames,
-                          {std::to_string(frameCount), std::to_string(canvas.width), std::to_string(canvas.height),
-                           std::to_string(kWorkPixels / canvasPixels)});
+                          {std::to_string(canvas.width), std::to_string(canvas.height),
+                           std::to_string(std::min(kMaxSourceFrames, kWorkPixels / canvasPixels))});
     }
     // As many as the strip keeps at this size.
     const auto [width, height] = writtenSides(canvas);

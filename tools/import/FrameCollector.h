@@ -23,14 +23,16 @@ public:
     // Canvas pixels, summed over the source's frames (each frame's own rectangle counted
     // as well), that composing may cost: a few seconds.
     static constexpr std::int64_t kWorkPixels = std::int64_t{1} << 31;
+    // Frames a source may hold: what its decoder keeps of each frame stays small.
+    static constexpr std::int64_t kMaxSourceFrames = 10000;
 
     explicit FrameCollector(const ImportOptions& options) : options_(options) {}
 
     // Raises an ImportError when frames of the canvas's size, as written, could not load.
     void checkCanvas(Size canvas) const;
     // The source's canvas, its frame count and what composing them all costs, in pixels.
-    // Checks the canvas, and raises an ImportError when the work is too much; decides which
-    // frames are kept.
+    // Checks the canvas, and raises an ImportError when the frames or the work are too
+    // many; decides which frames are kept.
     void begin(Size canvas, std::int64_t frameCount, std::int64_t workPixels);
     // The next frame composed on the canvas (transparent pixels carry kTransparentMark),
     // shown for `delayMs` (0 when the source gives none).

@@ -59,7 +59,8 @@ public:
                 const GifImageDesc& image = gif_->Image;
                 ++frameCount_;
                 work_ += std::int64_t{gif_->SWidth} * gif_->SHeight + std::int64_t{image.Width} * image.Height;
-                if (work_ > FrameCollector::kWorkPixels) return; // the collector refuses it
+                // The collector refuses the file then.
+                if (work_ > FrameCollector::kWorkPixels || frameCount_ > FrameCollector::kMaxSourceFrames) return;
                 if (decode) {
                     drawFrame();
                     frames->add(canvas_, std::int64_t{control_.DelayTime} * 10);

@@ -25,7 +25,7 @@ constinit const ImportTexts kJapaneseImportTexts{
     .badPng = "%s は読める PNG ではありません: %s",
     .noFrames = "%s にはフレームがありません",
     .canvasTooLarge = "フレームが %d x %d になり、セーバーが読める %d ピクセルを超えます",
-    .tooManySourceFrames = "フレームが %d 個 (%d x %d) あり、読める上限の %d 個を超えます",
+    .tooManySourceFrames = "%d x %d のフレームが、読める上限の %d 個より多くあります",
     .gridDoesNotDivide = "%d x %d のシートは %d x %d のグリッドで割り切れません",
     .noKeyColour = "フレーム %d は全部の色を使っていて、透明色に使える色がありません",
 
@@ -60,7 +60,7 @@ constinit const ImportTexts kEnglishImportTexts{
     .badPng = "%s is no readable PNG file: %s",
     .noFrames = "%s holds no frame",
     .canvasTooLarge = "the frames would be %d x %d, more than the %d pixels the saver loads",
-    .tooManySourceFrames = "%d frames of %d x %d are more than the %d that can be read",
+    .tooManySourceFrames = "the source holds more frames of %d x %d than the %d that can be read",
     .gridDoesNotDivide = "a sheet of %d x %d does not divide into a grid of %d x %d",
     .noKeyColour = "frame %d uses every colour: none is left to stand for transparent",
 

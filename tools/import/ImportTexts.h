@@ -30,7 +30,7 @@ struct ImportTexts {
     std::string_view badPng;               // %s the path, %s the decoder's reason
     std::string_view noFrames;             // %s the path
     std::string_view canvasTooLarge;       // %d x %d the frames as written, %d the most pixels
-    std::string_view tooManySourceFrames;  // %d the frames, %d x %d their size, %d the most
+    std::string_view tooManySourceFrames;  // %d x %d the frames' size, %d the most
     std::string_view gridDoesNotDivide;    // %d x %d the sheet, %d x %d the grid
     std::string_view noKeyColour;          // %d the frame
 
