@@ -43,7 +43,9 @@ void readWebp(std::span<const std::uint8_t> bytes, const std::string& shownPath,
         frameCount = WebPDemuxGetI(demux.get(), WEBP_FF_FRAME_COUNT);
     }
     if (frameCount == 0) throw ImportError(&ImportTexts::noFrames, {shownPath});
-    // The decoder blends each frame into a canvas of its own and copies it out.
+    // The canvas is bounded before the work is reckoned from it: the decoder blends each
+    // frame into a canvas of its own and copies it out.
+    frames.checkCanvas(canvas);
     frames.begin(canvas, frameCount, 2 * frameCount * canvas.width * std::int64_t{canvas.height});
 
     WebPAnimDecoderOptions options;
