@@ -1,6 +1,6 @@
 # Install rules, included after every target is defined.
 #
-# Linux:   bin/morravix, bin/morravix-check, bin/morravix-render, share/morravix/samples/
+# Linux:   bin/morravix, bin/morravix-check, bin/morravix-render, bin/morravix-import, share/morravix/samples/
 #          (with the sample desktop), share/xscreensaver/config/morravix.xml,
 #          share/doc/morravix/README; the Debian package (cpack -G DEB) holds them under /usr.
 # Windows: morravix.scr and the tools at the top of the zip (cpack -G ZIP), samples/ beside.
@@ -8,7 +8,7 @@
 function(morravix_install_rules)
   # The tools are always built; morravix is the Linux saver (with MORRAVIX_X11 or MORRAVIX_WAYLAND),
   # morravix-scr the Windows one (morravix.scr).
-  set(programs morravix-check morravix-render)
+  set(programs morravix-check morravix-render morravix-import)
   foreach(target IN ITEMS morravix morravix-scr)
     if(TARGET ${target})
       list(APPEND programs ${target})

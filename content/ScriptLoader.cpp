@@ -2,7 +2,9 @@
 #include "content/ScriptLoader.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "content/StripBudget.h"
 #include "runtime/Bitmap.h"
@@ -75,11 +77,22 @@ public:
 private:
     // Reads lines until `marker` (true) or the end of the file (false).
     bool findMarker(std::string_view marker) {
-        while (!file_.seekEof()) {
-            const std::string line = file_.readLine();
+        while (pendingLine_ || !file_.seekEof()) {
+            const std::string line = pendingLine_ ? *std::exchange(pendingLine_, std::nullopt) : file_.readLine();
             if (line == marker) return true;
             noteLookalike(line, marker);
         }
+        return false;
+    }
+
+    // True when the full section's closing marker is the next line; else that line is
+    // left for the next section to read, and the note says the section ended early.
+    bool closesWhenFull(std::string_view end, TextRef note) {
+        const std::int32_t lineNumber = file_.lineNumber();
+        std::string line = file_.readLine();
+        if (line == end) return true;
+        sink_.add(lineNumber, note);
+        pendingLine_ = std::move(line);
         return false;
     }
 
@@ -102,7 +115,7 @@ private:
                 return true;
             }
             if (data_.PatternCount >= kMaxPatterns) {
-                sink_.add(file_.lineNumber(), &Texts::framesFull);
+                closesWhenFull(kFrameSectionEnd, &Texts::framesFull);
                 return true;
             }
             if (data_.PatternCount > 0 && !StripBudget::stripHasRoom(data_.ImageList1)) {
@@ -165,7 +178,7 @@ private:
                 return;
             }
             if (data_.ScriptCount >= kMaxScriptSteps) {
-                sink_.add(file_.lineNumber(), &Texts::stepsFull);
+                closesWhenFull(kScriptSectionEnd, &Texts::stepsFull);
                 return;
             }
             const std::string line = file_.readLine();
@@ -197,6 +210,8 @@ private:
     const NoteSink& sink_;
     StripBudget budget_;
     bool stopped_ = false;
+    // A line read to see whether a full section closed, which the next section reads.
+    std::optional<std::string> pendingLine_;
     // Working storage that serves every frame of the script.
     std::vector<std::uint8_t> fileBytes_;
     Bitmap frame_;

@@ -34,9 +34,9 @@ void decodeBmp(std::span<const std::uint8_t> bytes, Bitmap& into);
 ImageHeader bmpHeader(std::span<const std::uint8_t> bytes);
 
 // A PNG file, under the same size limits, and never with more pixels than its bytes can
-// inflate to; pixels of alpha 0 carry kTransparentMark. Failures raise
-// "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です".
-Bitmap decodePng(std::span<const std::uint8_t> bytes);
+// inflate to; pixels of alpha below `opaqueAlpha` (only alpha 0 for frames) carry
+// kTransparentMark. Failures raise "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です".
+Bitmap decodePng(std::span<const std::uint8_t> bytes, std::uint8_t opaqueAlpha = 1);
 // Its header, with the errors decodePng raises before it decodes.
 ImageHeader pngHeader(std::span<const std::uint8_t> bytes);
 
@@ -61,6 +61,10 @@ bool readImageFile(const std::string& path, std::vector<std::uint8_t>& buffer,
 Bitmap loadImageFile(const std::string& path);
 // The same, reading the file into `buffer`, whose storage serves the next file as well.
 Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer);
+
+// Encodes a bitmap as a 24-bit bottom-up Windows bitmap file; the top byte of each pixel
+// is left out.
+std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
 
 // Encodes a bitmap as PNG; pixels with kTransparentMark become alpha 0, all others opaque.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);

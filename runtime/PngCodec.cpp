@@ -134,7 +134,7 @@ ImageHeader pngHeader(std::span<const std::uint8_t> bytes) {
     return checkedPng(bytes).header;
 }
 
-Bitmap decodePng(std::span<const std::uint8_t> bytes) {
+Bitmap decodePng(std::span<const std::uint8_t> bytes, std::uint8_t opaqueAlpha) {
     const CheckedPng png = checkedPng(bytes);
     const std::vector<std::uint8_t> copy = png.layout.emptyData ? withoutEmptyData(png.layout.chunks) : std::vector<std::uint8_t>{};
     const std::span<const std::uint8_t> chunks = png.layout.emptyData ? std::span<const std::uint8_t>(copy) : png.layout.chunks;
@@ -150,7 +150,7 @@ Bitmap decodePng(std::span<const std::uint8_t> bytes) {
         Pixel* out = bitmap.row(y);
         for (std::int32_t x = 0; x < width; ++x, from += 4) {
             const Pixel colour = (Pixel{from[0]} << 16) | (Pixel{from[1]} << 8) | from[2];
-            out[x] = from[3] == 0 ? (colour | kTransparentMark) : colour;
+            out[x] = from[3] < opaqueAlpha ? (colour | kTransparentMark) : colour;
         }
     }
     return bitmap;

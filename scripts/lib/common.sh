@@ -4,14 +4,14 @@
 MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Build: compilers, CMake, test and benchmark libraries, image decoding, the WebP encoder
-# of morravix-render's animations, X11, Wayland (the wlr protocol files come only with the
-# Rust crate's sources) and Qt, and what cpack -G DEB calls for the Debian package: file
+# of morravix-render's animations and the GIF and WebP decoders of morravix-import, X11,
+# Wayland (the wlr protocol files come only with the Rust crate's sources) and Qt, and what cpack -G DEB calls for the Debian package: file
 # (to find the programs among the files), binutils' strip, and dpkg-shlibdeps (dpkg-dev,
 # which reads the programs with binutils' objdump). None of these is in a minimal Debian.
 MORRAVIX_BUILD_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libwebp-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
+  libstb-dev libwebp-dev libgif-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   python3 dpkg-dev binutils file

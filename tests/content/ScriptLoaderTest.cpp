@@ -274,6 +274,25 @@ TEST_F(ScriptLoader, HundredFramesAtMost) {
                                               IsNote(106, "step 100-10 names frame 100, but only 100 frames are loaded")));
 }
 
+// Full sections that close at their markers loaded everything they hold: no note. A line
+// after the 100th frame is still read by the search for the script section.
+TEST_F(ScriptLoader, FullSectionsClosedAtTheirMarkersLeaveNoNote) {
+    std::string text = "[PtnDef]\r\n";
+    for (int i = 0; i < 100; ++i) text += "walk1.bmp\r\n";
+    text += "[/PtnDef]\r\n[ScriptDef]\r\n";
+    for (int i = 0; i < 500; ++i) text += "99-10\r\n";
+    load(text + "[/ScriptDef]\r\n");
+    EXPECT_EQ(data.PatternCount, 100);
+    EXPECT_EQ(data.ScriptCount, 500);
+    EXPECT_THAT(notes, ::testing::IsEmpty());
+
+    text = "[PtnDef]\r\n";
+    for (int i = 0; i < 100; ++i) text += "walk1.bmp\r\n";
+    load(text + crlfLines({"[ScriptDef]", "99-10", "[/ScriptDef]"}));
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(99, 10)));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(101, "100 frames reached")));
+}
+
 TEST_F(ScriptLoader, AStopEndsTheLoadingBetweenFramesWithoutAnError) {
     folder.writeBmp("walk1.bmp", solidImage(4, 4, kRed));
     const std::string script =

@@ -1,16 +1,13 @@
 // Runs the built morravix-check on settings files written to disk.
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/wait.h>
-#endif
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ToolRun.h"
 
 namespace morravix {
 namespace {
@@ -46,27 +43,8 @@ std::string quoted(const std::string& text) {
 ToolRun runTool(const TempFolder& scratch, const std::string& arguments, const std::string& environment = "",
                 const std::string& tool = MORRAVIX_CHECK_TOOL) {
     const std::string errFile = scratch.file("stderr.txt");
-    const std::string command = environment + " " + quoted(tool) + " " + arguments + " 2>" + quoted(errFile);
-#ifdef _WIN32
-    // cmd takes the outer quotes off a line that starts with a quoted program.
-    std::FILE* pipe = ::_popen(("\"" + command + "\"").c_str(), "rb");
-#else
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-#endif
-    EXPECT_NE(pipe, nullptr);
-    ToolRun run{-1, {}, {}};
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, got);
-#ifdef _WIN32
-    run.exitCode = ::_pclose(pipe);
-    // Standard output is text there: lines end with CR LF.
-    for (std::size_t at; (at = run.out.find("\r\n")) != std::string::npos;) run.out.erase(at, 1);
-#else
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
+    const testing::ToolRun printed = testing::runTool(environment + " " + quoted(tool) + " " + arguments + " 2>" + quoted(errFile));
+    ToolRun run{printed.exitCode, printed.output, {}};
     run.err = readFile(errFile);
     return run;
 }

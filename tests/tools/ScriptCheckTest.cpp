@@ -10,6 +10,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/StepLineTable.h"
+#include "tests/support/ToolRun.h"
 #include "runtime/Bitmap.h"
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
@@ -29,31 +30,10 @@ namespace {
 using testing::TempFolder;
 using testing::solidImage;
 
-struct ToolRun {
-    std::string output;
-    int exitCode = -1;
-};
+using testing::ToolRun;
 
 ToolRun runCheck(const std::string& arguments) {
-    const std::string command = std::string("\"") + MORRAVIX_CHECK_TOOL + "\" script " + arguments;
-#ifdef _WIN32
-    std::FILE* pipe = ::_popen(("\"" + command + "\"").c_str(), "rb");
-#else
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-#endif
-    ToolRun run;
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, got);
-#ifdef _WIN32
-    run.exitCode = ::_pclose(pipe);
-    // Standard output is text there: line ends come as CR LF.
-    for (std::size_t at; (at = run.output.find("\r\n")) != std::string::npos;) run.output.erase(at, 1);
-#else
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    return run;
+    return testing::runTool(std::string("\"") + MORRAVIX_CHECK_TOOL + "\" script " + arguments);
 }
 
 std::string quoted(const std::string& path) {
@@ -251,7 +231,7 @@ struct BudgetRow {
     std::string first; // the first frame file, then 99 lines naming `rest`
     std::string rest;
     std::string head;  // the report's beginning
-    std::string note;  // the frame section's note
+    std::string note;  // the frame section's note; none when it closed at its marker
 };
 
 // Frame files that claim huge pictures in a few bytes load in bounded memory with a note;
@@ -269,9 +249,8 @@ TEST(ScriptCheck, StripBudgetTable) {
          "frame work limit reached: bomb.png is 8000 x 8000, more than the 40857584 pixels left to decode"},
         {"rle bomb", "walk1.bmp", "rle.bmp", "{\"PatternCount\":2,\"Width\":4,\"Height\":4,",
          "frame work limit reached: rle.bmp is 8192 x 8192, more than the 37748720 pixels left to decode"},
-        {"100 x 500 x 500", "500.bmp", "500.bmp", "{\"PatternCount\":100,\"Width\":500,\"Height\":500,", "100 frames reached"},
-        {"100 x 1024 x 1024", "1024.bmp", "1024.bmp", "{\"PatternCount\":100,\"Width\":1024,\"Height\":1024,",
-         "100 frames reached"},
+        {"100 x 500 x 500", "500.bmp", "500.bmp", "{\"PatternCount\":100,\"Width\":500,\"Height\":500,", ""},
+        {"100 x 1024 x 1024", "1024.bmp", "1024.bmp", "{\"PatternCount\":100,\"Width\":1024,\"Height\":1024,", ""},
     };
     for (const BudgetRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -281,7 +260,7 @@ TEST(ScriptCheck, StripBudgetTable) {
         const MeasuredRun run = runCheckMeasured(folder.write("budget.mvs", text));
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.output.rfind(row.head, 0), 0u) << run.output;
-        EXPECT_NE(run.output.find(jsonString(row.note)), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(row.note.empty() ? "\"Notes\":[]" : jsonString(row.note)), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("\"Steps\":[[1,100]]"), std::string::npos) << run.output;
 #if !defined(__SANITIZE_ADDRESS__)
         // The sanitizer's own memory would count too.

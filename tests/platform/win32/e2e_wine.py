@@ -258,7 +258,8 @@ def package_case(args):
         check(len(archives) == 1, f"cpack made {archives}")
         with zipfile.ZipFile(archives[0]) as archive:
             programs = [name for name in archive.namelist() if name.endswith((".scr", ".exe"))]
-            check("morravix.scr" in programs, f"the zip holds {archive.namelist()}")
+            for shipped in ("morravix.scr", "morravix-check.exe", "morravix-render.exe", "morravix-import.exe"):
+                check(shipped in programs, f"the zip holds {archive.namelist()}, not {shipped}")
             for name in programs:
                 archive.extract(name, work)
                 sections = subprocess.run([args.objdump, "-h", str(Path(work) / name)], capture_output=True, text=True,
