@@ -216,6 +216,36 @@ TEST(ScriptCheck, AFramesFolderThatCannotBeMadeIsNamed) {
 }
 
 #ifndef _WIN32
+// A link where a frame goes, into a file of the user's, is replaced by the frame, never
+// followed. Another user's pre-made frames folder holding such a link is refused, named.
+TEST(ScriptCheck, FramesGoThroughNoLinkAndIntoNoOtherUsersFolder) {
+    TempFolder folder;
+    folder.writeThreeFrames();
+    const std::string script = folder.write("a.mvs", "[PtnDef]\r\nwalk1.bmp\r\n");
+    const std::string victim = folder.write("victim.txt", "keep me");
+    const std::string frames = folder.file("frames");
+    std::filesystem::create_directory(frames);
+    const std::string first = frames + "/frame-000.png";
+    std::filesystem::create_symlink(victim, first);
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
+    ToolRun run = runCheck("--frames " + quoted(frames) + " " + quoted(script) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::is_symlink(first));
+    EXPECT_EQ(loadImageFile(first).width(), 4);
+    EXPECT_EQ(testing::readFile(victim), "keep me");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    std::filesystem::remove(first);
+    std::filesystem::create_symlink(victim, first);
+    ASSERT_EQ(::chown(frames.c_str(), 65534, 65534), 0);
+    run = runCheck("--frames " + quoted(frames) + " " + quoted(script) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("morravix-check: the folder " + frames + " belongs to another user"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(first));
+    EXPECT_EQ(testing::readFile(victim), "keep me");
+}
+
 struct MeasuredRun {
     std::string output;
     int exitCode = -1;
