@@ -91,8 +91,15 @@ class Session:
             check(self.server.poll() is None, "sway ended at start: " + self.sway_log())
             check(time.monotonic() < deadline, "sway did not start: " + self.sway_log())
             time.sleep(0.05)
+        # Run as root, the clients (the saver among them) are another user than the compositor:
+        # they have a runtime folder of their own, as each user's session has, in which the
+        # saver trusts its lock file, and name the compositor's socket by its full path.
+        runtime, display = self.runtime, os.path.basename(sockets[0])
+        if as_root:
+            runtime, display = os.path.join(self.folder, "clients-runtime"), sockets[0]
+            os.mkdir(runtime, 0o700)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XSCREENSAVER_WINDOW")}
-        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=os.path.basename(sockets[0]), SWAYSOCK=ipc[0],
+        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=display, SWAYSOCK=ipc[0],
                         XDG_CONFIG_HOME=self.folder)
         # A keyboard and a mouse plugged in for the whole session, as on a real machine:
         # wtype's and the helper's input then reach clients that already hold them.
@@ -156,7 +163,8 @@ class Session:
     # Observations.
 
     def lock_held(self):
-        path = os.path.join(self.runtime, "morravix-%s.lock" % self.env["WAYLAND_DISPLAY"])
+        name = "morravix-%s.lock" % self.env["WAYLAND_DISPLAY"].replace("/", "_")
+        path = os.path.join(self.env["XDG_RUNTIME_DIR"], name)
         if not os.path.exists(path):
             return False
         with open(path, "rb") as lock:
