@@ -436,6 +436,25 @@ def case_second_instance(session):
     check(not session.lock_held(), "the lock outlived the saver")
 
 
+def case_no_lock_in_an_open_folder(session):
+    """A runtime folder that others may write in (no sticky bit) is given no lock file: its
+    name there could be anyone's link. The saver runs all the same."""
+    session.write_settings()
+    folder = os.path.join(session.folder, "open-runtime")
+    os.mkdir(folder)
+    os.chmod(folder, 0o777)
+    display = os.path.join(session.env["XDG_RUNTIME_DIR"], session.env["WAYLAND_DISPLAY"])
+    own = dict(session.env)
+    session.env.update(XDG_RUNTIME_DIR=folder, WAYLAND_DISPLAY=display)
+    saver = session.start("/s")
+    session.env = own
+    keeps_running(saver, 2)
+    made = os.listdir(folder)
+    session.key()
+    ends_with(saver, 0)
+    check(made == [], "the saver made files in a folder open to others: %s" % made)
+
+
 def case_preview(session):
     """No client can embed another's surface: /p with a number shows nothing and ends with 0."""
     session.write_settings()
