@@ -34,8 +34,9 @@ struct ToolRun {
     int exitCode = -1;
 };
 
-ToolRun runCheck(const std::string& arguments) {
-    const std::string command = std::string("\"") + MORRAVIX_CHECK_TOOL + "\" script " + arguments;
+// The tool's script command; `runner` goes before it (another user's, say).
+ToolRun runCheck(const std::string& arguments, const std::string& runner = "") {
+    const std::string command = runner + "\"" + MORRAVIX_CHECK_TOOL + "\" script " + arguments;
 #ifdef _WIN32
     std::FILE* pipe = ::_popen(("\"" + command + "\"").c_str(), "rb");
 #else
@@ -217,7 +218,8 @@ TEST(ScriptCheck, AFramesFolderThatCannotBeMadeIsNamed) {
 
 #ifndef _WIN32
 // A link where a frame goes, into a file of the user's, is replaced by the frame, never
-// followed. Another user's pre-made frames folder holding such a link is refused, named.
+// followed. Another user's pre-made frames folder holding such a link is refused, named:
+// root makes it, open to all, and the tool runs as the unprivileged user 65534.
 TEST(ScriptCheck, FramesGoThroughNoLinkAndIntoNoOtherUsersFolder) {
     TempFolder folder;
     folder.writeThreeFrames();
@@ -234,16 +236,22 @@ TEST(ScriptCheck, FramesGoThroughNoLinkAndIntoNoOtherUsersFolder) {
     EXPECT_EQ(loadImageFile(first).width(), 4);
     EXPECT_EQ(testing::readFile(victim), "keep me");
 
-    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    if (::geteuid() != 0) GTEST_SKIP() << "a second user needs root";
+    const std::string victimHome = folder.file("victim-home");
+    std::filesystem::create_directory(victimHome);
+    const std::string victimFile = folder.write("victim-home/.bashrc", "keep me");
+    ASSERT_EQ(::chown(victimHome.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(victimFile.c_str(), 65534, 65534), 0);
     std::filesystem::remove(first);
-    std::filesystem::create_symlink(victim, first);
-    ASSERT_EQ(::chown(frames.c_str(), 65534, 65534), 0);
-    run = runCheck("--frames " + quoted(frames) + " " + quoted(script) + " 2>&1");
+    std::filesystem::create_symlink(victimFile, first);
+    ASSERT_EQ(::chmod(frames.c_str(), 0777), 0);
+    const std::string asOtherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    run = runCheck("--frames " + quoted(frames) + " " + quoted(script) + " 2>&1", asOtherUser);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.output.find("morravix-check: the folder " + frames + " belongs to another user"), std::string::npos)
         << run.output;
     EXPECT_TRUE(std::filesystem::is_symlink(first));
-    EXPECT_EQ(testing::readFile(victim), "keep me");
+    EXPECT_EQ(testing::readFile(victimFile), "keep me");
 }
 
 struct MeasuredRun {
