@@ -44,7 +44,7 @@ class System {
 public:
     virtual ~System() = default;
 
-    // The millisecond clock (timeGetTime): unsigned 32 bits, wrapping.
+    // The millisecond clock since the system started: unsigned 32 bits, wrapping.
     virtual std::uint32_t clockMs() = 0;
     // The seed the random generator takes when the program seeds it from the clock.
     virtual std::uint32_t clockSeed() = 0;

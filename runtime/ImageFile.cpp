@@ -7,6 +7,7 @@
 #include "runtime/Errors.h"
 #include "runtime/Paths.h"
 #include "runtime/Texts.h"
+#include "runtime/native/NativeFiles.h"
 
 namespace morravix {
 
@@ -17,10 +18,6 @@ namespace {
 constexpr long kMaxImageFileSize = static_cast<long>(Bitmap::kMaxPixels * 4 + (1 << 20));
 
 using FileHandle = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-FileHandle openFile(const std::string& path, const char* mode) {
-    return FileHandle(std::fopen(path.c_str(), mode), &std::fclose);
-}
 
 } // namespace
 
@@ -54,9 +51,8 @@ Bitmap loadImageFile(const std::string& path, std::vector<std::uint8_t>& buffer)
 
 bool readImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, std::uint64_t maxBytes) {
     const Message cannotOpen(&Texts::cannotOpenFile, {pathForDisplay(path)});
-    // Linux would open a folder for reading; it is no frame file there either.
-    if (!fileExists(path)) throw Error(cannotOpen);
-    const FileHandle file = openFile(path, "rb");
+    // Only a regular file: a folder, a pipe or a device is no frame file.
+    const FileHandle file(native::openRegularFile(path), &std::fclose);
     if (!file) throw Error(cannotOpen);
     // A size ftell cannot tell (2 GiB and more where long is 32 bits) is too large as well.
     if (std::fseek(file.get(), 0, SEEK_END) != 0) throw Error(cannotOpen);
@@ -73,11 +69,8 @@ bool readImageFile(const std::string& path, std::vector<std::uint8_t>& buffer, s
 void savePng(const std::string& path, const Bitmap& bitmap) { saveFile(path, encodePng(bitmap)); }
 
 void saveFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const Message cannotWrite(&Texts::cannotWrite, {pathForDisplay(path)});
-    FileHandle file = openFile(path, "wb");
-    if (!file) throw Error(cannotWrite);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    if (std::fclose(file.release()) != 0 || !written) throw Error(cannotWrite);
+    const std::string_view contents(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!native::writeNewFile(path, contents)) throw Error(&Texts::cannotWrite, pathForDisplay(path));
 }
 
 } // namespace morravix

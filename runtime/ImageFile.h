@@ -51,8 +51,8 @@ void decodeImage(std::span<const std::uint8_t> bytes, Bitmap& into);
 ImageHeader readImageHeader(std::span<const std::uint8_t> bytes);
 
 // Reads a frame file's bytes into `buffer`, whose storage serves the next file as well. A
-// missing file, a folder, or a file that cannot be read raises "ﾌｧｲﾙ %s は開けません" with the
-// path; a file too large to be a frame raises "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です" before it is read. A file
+// missing file, anything but a regular file (a folder, a pipe), or a file that cannot be
+// read raises "ﾌｧｲﾙ %s は開けません" with the path; a file too large to be a frame raises "ﾋﾞｯﾄﾏｯﾌﾟｲﾒｰｼﾞが不正です" before it is read. A file
 // of more than `maxBytes` (and no more than that) is not read: false.
 bool readImageFile(const std::string& path, std::vector<std::uint8_t>& buffer,
                    std::uint64_t maxBytes = std::numeric_limits<std::uint64_t>::max());
@@ -69,7 +69,8 @@ std::vector<std::uint8_t> encodeBmp(const Bitmap& bitmap);
 // Encodes a bitmap as PNG; pixels with kTransparentMark become alpha 0, all others opaque.
 std::vector<std::uint8_t> encodePng(const Bitmap& bitmap);
 void savePng(const std::string& path, const Bitmap& bitmap);
-// Writes a picture file of any format; a file that cannot be written raises
+// Writes a picture file of any format as a new file in the place of what the name held (a
+// link there is replaced, never followed); a file that cannot be written raises
 // "%s に書き込めません" with the path.
 void saveFile(const std::string& path, std::span<const std::uint8_t> bytes);
 

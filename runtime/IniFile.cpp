@@ -1,12 +1,11 @@
 #include "runtime/IniFile.h"
 
 #include <algorithm>
-#include <array>
-#include <fstream>
 
 #include "runtime/Errors.h"
 #include "runtime/IntegerText.h"
 #include "runtime/Paths.h"
+#include "runtime/TextFile.h"
 #include "runtime/Texts.h"
 #include "runtime/native/NativeFiles.h"
 
@@ -129,34 +128,6 @@ std::string withValue(std::string_view bytes, std::string_view section, std::str
 
 namespace {
 
-struct FileBytes {
-    std::string bytes;
-    bool opened = false;
-    bool overLimit = false;
-};
-
-FileBytes readAtMost(const std::string& path, std::size_t limit) {
-    FileBytes file;
-    // Only a regular file: a pipe or a device could block the read or never end.
-    if (!fileExists(path)) return file;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return file;
-    file.opened = true;
-    // In pieces, so that a small file costs a small buffer: one byte past the limit tells
-    // that the file is over it.
-    std::array<char, 64 * 1024> piece;
-    while (in && file.bytes.size() <= limit) {
-        const std::size_t wanted = std::min(piece.size(), limit + 1 - file.bytes.size());
-        in.read(piece.data(), static_cast<std::streamsize>(wanted));
-        file.bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-    }
-    if (file.bytes.size() > limit) {
-        file.overLimit = true;
-        file.bytes.resize(limit);
-    }
-    return file;
-}
-
 // The line end the file already uses, as its first one is, else the system's own.
 std::string_view lineEndOf(std::string_view bytes) {
     const std::size_t end = bytes.find_first_of("\r\n");
@@ -168,7 +139,7 @@ std::string_view lineEndOf(std::string_view bytes) {
 } // namespace
 
 std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& fallback) const {
-    const FileBytes file = readAtMost(path_, kMaxFileSize);
+    const FileBytes file = readFileAtMost(path_, kMaxFileSize);
     // What lies past the limit could hold the key: no part is taken for the whole.
     if (file.overLimit) throw Error(&Texts::fileLargerThan16MiB, pathForDisplay(absolutePath(path_)));
     const auto value = ini::findValue(file.bytes, section, key);
@@ -187,7 +158,7 @@ bool IniFile::readBool(const std::string& section, const std::string& key, bool 
 }
 
 void IniFile::writeString(const std::string& section, const std::string& key, const std::string& value) const {
-    const FileBytes file = readAtMost(path_, kMaxFileSize);
+    const FileBytes file = readFileAtMost(path_, kMaxFileSize);
     // An existing file that cannot be read whole is refused rather than rewritten from
     // what could be read.
     if (file.overLimit) throw Error(&Texts::cannotWriteOver16MiB, pathForDisplay(absolutePath(path_)));

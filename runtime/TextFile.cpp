@@ -1,6 +1,9 @@
 #include "runtime/TextFile.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <memory>
 
 #include "runtime/Errors.h"
 #include "runtime/native/NativeFiles.h"
@@ -58,6 +61,27 @@ void resetErrors() {
 
 } // namespace
 
+FileBytes readFileAtMost(const std::string& path, std::size_t limit) {
+    FileBytes file;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(native::openRegularFile(path), &std::fclose);
+    if (!in) return file;
+    file.opened = true;
+    // In pieces, so that a small file costs a small buffer: one byte past the limit tells
+    // that the file is over it.
+    std::array<char, 64 * 1024> piece;
+    while (file.bytes.size() <= limit) {
+        const std::size_t wanted = std::min(piece.size(), limit + 1 - file.bytes.size());
+        const std::size_t got = std::fread(piece.data(), 1, wanted, in.get());
+        file.bytes.append(piece.data(), got);
+        if (got < wanted) break;
+    }
+    if (file.bytes.size() > limit) {
+        file.overLimit = true;
+        file.bytes.resize(limit);
+    }
+    return file;
+}
+
 TextFile::~TextFile() {
     if (file_ != nullptr) std::fclose(file_);
 }
@@ -65,13 +89,10 @@ TextFile::~TextFile() {
 void TextFile::open(const std::string& path) {
     if (open_) close();
     resetErrors();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    // A folder, a pipe or a device is refused as the system the codes come from refuses a
+    // folder: access denied.
+    std::FILE* file = native::openRegularFile(path);
     if (file == nullptr) throw IoError(ioCodeFromErrno(errno));
-    // Linux opens a folder for reading; the system the codes come from refuses it.
-    if (native::isOpenFolder(file)) {
-        std::fclose(file);
-        throw IoError(5);
-    }
     file_ = file;
     buffer_.resize(kChunkSize);
     startReading();

@@ -13,6 +13,17 @@
 
 namespace morravix {
 
+// A file's bytes as far as a limit: `opened` when it is a regular file that could be opened,
+// `overLimit` when it holds more than the limit, of which `bytes` are then the first.
+struct FileBytes {
+    std::string bytes;
+    bool opened = false;
+    bool overLimit = false;
+};
+// Reads at most `limit` bytes of the file at `path`, when it is a regular file: a pipe or a
+// device could block the read or never end.
+FileBytes readFileAtMost(const std::string& path, std::size_t limit);
+
 class TextFile {
 public:
     TextFile() = default;

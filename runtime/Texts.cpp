@@ -97,6 +97,7 @@ constinit const Texts kJapaneseTexts{
                   "  -h, --help         この説明\n"
                   "  --version          バージョン\n",
     .cannotMakeFolder = "フォルダ %s を作れません: %s",
+    .folderOfAnotherUser = "フォルダ %s は他のユーザーのものです。自分のフォルダを指定してください",
     .imageHasNoPixels = "%s には画像がありません",
     .desktopImageError = "--desktop %s: %s",
 
@@ -232,6 +233,7 @@ constinit const Texts kEnglishTexts{
                   "  -h, --help         this text\n"
                   "  --version          the version\n",
     .cannotMakeFolder = "cannot make the folder %s: %s",
+    .folderOfAnotherUser = "the folder %s belongs to another user: give a folder of your own",
     .imageHasNoPixels = "%s holds no picture",
     .desktopImageError = "--desktop %s: %s",
 

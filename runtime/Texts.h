@@ -103,6 +103,7 @@ struct Texts {
 
     // The tools' own messages.
     std::string_view cannotMakeFolder;          // %s the folder, %s the system's reason
+    std::string_view folderOfAnotherUser;       // %s the folder
     std::string_view imageHasNoPixels;          // %s the path
     std::string_view desktopImageError;         // %s the path, %s the image's error
 

@@ -83,11 +83,12 @@ public:
 
         const auto deadline = std::chrono::steady_clock::now() + kAnswerTimeout;
         while (!answer.arrived) {
+            // The limit holds however many other messages keep the bus busy.
+            const auto left = deadline - std::chrono::steady_clock::now();
+            if (left <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
             const int processed = sd_bus_process(bus_, nullptr);
             if (processed < 0) return std::nullopt;
             if (processed > 0) continue;
-            const auto left = deadline - std::chrono::steady_clock::now();
-            if (left <= std::chrono::steady_clock::duration::zero()) return std::nullopt;
             if (sd_bus_wait(bus_, static_cast<std::uint64_t>(
                                       std::chrono::duration_cast<std::chrono::microseconds>(left).count())) < 0) {
                 return std::nullopt;

@@ -9,14 +9,21 @@
 #include <cstdlib>
 
 #include "platform/wayland/Snapshot.h"
+#include "runtime/native/posix/TrustedFolder.h"
 
 namespace morravix::wayland {
 
 namespace {
 
+// In a folder that only the user and the system can change, as the settings are written.
 int openLock(const std::string& path) {
     if (path.empty()) return -1;
-    return ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const native::FolderAndName where = native::splitPath(path);
+    const int folder = native::openTrustedFolder(where.folder);
+    if (folder < 0) return -1;
+    const int fd = ::openat(folder, where.name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    ::close(folder);
+    return fd;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "runtime/Texts.h"
+#include "platform/win32/Win32EntryPoint.h"
 #include "platform/win32/Win32Text.h"
 
 namespace morravix::win32 {
@@ -15,6 +16,14 @@ namespace morravix::win32 {
 namespace {
 
 constexpr const wchar_t* kApplicationClass = L"MorravixApplication";
+
+// timeBeginPeriod or timeEndPeriod. winmm is none of the system's known DLLs, so it is
+// taken from System32 by name at run time: a winmm.dll beside the .scr is never loaded.
+using TimerPeriodCall = UINT(WINAPI*)(UINT);
+TimerPeriodCall timerPeriodCall(const char* name) {
+    static const HMODULE winmm = LoadLibraryExW(L"winmm.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    return entryPoint<TimerPeriodCall>(winmm, name);
+}
 
 HWND toWindow(NativeHandle handle) { return reinterpret_cast<HWND>(static_cast<UINT_PTR>(handle)); }
 
@@ -150,7 +159,8 @@ bool Win32Application::hasMainForm() const {
 void Win32Application::showMainForm() {
     if (saver_ && saver_->window()) {
         // Ticks are polled from the clock: a 1 ms timer resolution keeps the waits short.
-        finerTimer_ = timeBeginPeriod(1) == TIMERR_NOERROR;
+        const TimerPeriodCall beginPeriod = timerPeriodCall("timeBeginPeriod");
+        finerTimer_ = beginPeriod != nullptr && beginPeriod(1) == TIMERR_NOERROR;
         saver_->show();
     } else if (dialog_) {
         dialog_->show();
@@ -179,7 +189,7 @@ void Win32Application::destroyForms() {
     if (saver_) saver_->destroy();
     if (dialog_) dialog_->destroy();
     if (finerTimer_) {
-        timeEndPeriod(1);
+        timerPeriodCall("timeEndPeriod")(1);
         finerTimer_ = false;
     }
 }

@@ -3,7 +3,6 @@
 #include <cctype>
 
 #include <windows.h>
-#include <mmsystem.h>
 
 #include "runtime/CommandLine.h"
 #include "runtime/Paths.h"
@@ -51,7 +50,20 @@ bool isFullPath(const std::string& path) {
     return drive || unc;
 }
 
-std::uint32_t Win32System::clockMs() { return timeGetTime(); }
+std::uint32_t Win32System::clockMs() {
+    // Milliseconds of the performance counter, which kernel32 gives at any timer
+    // resolution; the whole and the part seconds apart, so that no product overflows.
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER value{};
+        QueryPerformanceFrequency(&value);
+        return value.QuadPart;
+    }();
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    const LONGLONG seconds = counter.QuadPart / frequency;
+    const LONGLONG part = counter.QuadPart % frequency;
+    return static_cast<std::uint32_t>(seconds * 1000 + part * 1000 / frequency);
+}
 
 std::uint32_t Win32System::clockSeed() {
     // The time of day in milliseconds: different from run to run, as a seed should be.

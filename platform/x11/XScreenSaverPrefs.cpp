@@ -3,8 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
+#include <utility>
+
+#include "runtime/TextFile.h"
 
 namespace morravix::x11 {
 
@@ -26,11 +27,13 @@ std::optional<bool> booleanOf(std::string_view text) {
     return std::nullopt;
 }
 
-std::string readWhole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Far more than any preferences file holds; a larger file is none.
+constexpr std::size_t kMaxPreferencesSize = 1 << 20;
+
+std::optional<std::string> readPreferencesFile(const std::string& path) {
+    FileBytes file = readFileAtMost(path, kMaxPreferencesSize);
+    if (!file.opened || file.overLimit) return std::nullopt;
+    return std::move(file.bytes);
 }
 
 } // namespace
@@ -73,12 +76,14 @@ ImagePreferences loadImagePreferences(const std::optional<std::string>& userFile
                                       std::initializer_list<const char*> systemDefaults) {
     ImagePreferences preferences;
     for (const char* path : systemDefaults) {
-        std::ifstream probe(path);
-        if (!probe) continue;
-        preferences = readImagePreferences(readWhole(path), preferences);
+        const std::optional<std::string> text = readPreferencesFile(path);
+        if (!text) continue;
+        preferences = readImagePreferences(*text, preferences);
         break;
     }
-    if (userFile) preferences = readImagePreferences(readWhole(*userFile), preferences);
+    if (const std::optional<std::string> text = userFile ? readPreferencesFile(*userFile) : std::nullopt) {
+        preferences = readImagePreferences(*text, preferences);
+    }
     return preferences;
 }
 

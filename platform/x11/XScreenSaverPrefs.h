@@ -24,6 +24,8 @@ struct ImagePreferences {
 ImagePreferences readImagePreferences(std::string_view text, ImagePreferences base);
 
 // The system's defaults (the first of `systemDefaults` that exists), then the user's file.
+// Only regular files of up to 1 MiB are read: a pipe there is not waited on, a device not
+// read without end.
 ImagePreferences loadImagePreferences(const std::optional<std::string>& userFile,
                                       std::initializer_list<const char*> systemDefaults);
 

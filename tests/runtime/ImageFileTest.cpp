@@ -13,6 +13,10 @@
 #include "runtime/Paths.h"
 #include "runtime/Texts.h"
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace morravix {
 namespace {
 
@@ -74,7 +78,14 @@ TEST(ImageFileTest, SmallFilesFollowTheBitmapRules) {
 
 TEST(ImageFileTest, MissingFileOrFolderCannotBeOpened) {
     const TempFolder folder;
-    for (const std::string& path : {folder.file("missing.bmp"), folder.file("")}) {
+    std::vector<std::string> paths = {folder.file("missing.bmp"), folder.file("")};
+#ifndef _WIN32
+    // A pipe at a frame's name is not waited on, a device not read.
+    paths.push_back(folder.file("pipe.bmp"));
+    ASSERT_EQ(::mkfifo(paths.back().c_str(), 0600), 0);
+    paths.push_back("/dev/zero");
+#endif
+    for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         EXPECT_EQ(errorOf([&] { loadImageFile(path); }), formatMessage(kJapaneseTexts.cannotOpenFile, pathForDisplay(path)));
     }
@@ -98,6 +109,21 @@ TEST(ImageFileTest, SavedPngLoadsBack) {
     EXPECT_EQ(loadImageFile(path), picture);
     EXPECT_EQ(readBytes(path), encodePng(picture));
 }
+
+#ifndef _WIN32
+// A link at the name is replaced by the new file; the file it named stays as it was.
+TEST(ImageFileTest, SavingReplacesALinkAndLeavesItsTarget) {
+    const TempFolder folder;
+    const std::string victim = folder.write("victim.txt", "keep me");
+    const std::string path = folder.file("frame-000.png");
+    std::filesystem::create_symlink(victim, path);
+    savePng(path, Bitmap(2, 2, 0x123456));
+    EXPECT_FALSE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(loadImageFile(path), Bitmap(2, 2, 0x123456));
+    EXPECT_EQ(testing::readFile(victim), "keep me");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.root()), std::filesystem::directory_iterator()), 2);
+}
+#endif
 
 TEST(ImageFileTest, SavingIntoAMissingFolderFails) {
     const TempFolder folder;

@@ -12,6 +12,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/stat.h>
 #endif
 
 namespace morravix {
@@ -131,7 +132,16 @@ TEST(TextFileTest, OpenFailuresGiveTheRuntimeCodes) {
         {"missing file", folder.file("missing.txt"), 2},
         {"a folder", folder.file(""), 5},
         {"below a plain file", plain + "/inside.txt", 3},
+#ifndef _WIN32
+        // A pipe nothing writes to is not waited on, a device not read without end: refused
+        // as a folder is.
+        {"a pipe", folder.file("pipe.txt"), 5},
+        {"a device", "/dev/zero", 5},
+#endif
     };
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(cases[3].path.c_str(), 0600), 0);
+#endif
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TextFile file;

@@ -4,7 +4,11 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <gtest/gtest.h>
 #include <webp/demux.h>
@@ -237,6 +241,31 @@ TEST_F(RenderTest, AnimationFramesAreTheStillsOfEveryKthTick) {
     }
     // The figures moved from frame to frame.
     EXPECT_GT(differingPixels(animation.frames[0], animation.frames[1]), 0);
+}
+
+// --out replaces a link at its name instead of writing through it; frames go into no folder
+// of another user's, who could have put such links there.
+TEST_F(RenderTest, OutputsReplaceLinksAndShunAnotherUsersFolder) {
+    const std::string victim = folder.write("victim.txt", "keep me");
+    const std::string out = folder.file("out.png");
+    std::filesystem::create_symlink(victim, out);
+    Result result = runRender(common + " --ticks 2 --out " + out);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_FALSE(std::filesystem::is_symlink(out));
+    EXPECT_EQ(loadImageFile(out).width(), 160);
+    EXPECT_EQ(readFile(victim), "keep me");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to another user needs root";
+    const std::string frames = folder.file("frames");
+    std::filesystem::create_directory(frames);
+    std::filesystem::create_symlink(victim, frames + "/tick-000001.png");
+    ASSERT_EQ(::chown(frames.c_str(), 65534, 65534), 0);
+    const ScopedEnvironment english("MORRAVIX_LANG", "en");
+    result = runRender(common + " --ticks 2 --frames " + frames);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.output.find("morravix-render: the folder " + frames + " belongs to another user"), std::string::npos)
+        << result.output;
+    EXPECT_EQ(readFile(victim), "keep me");
 }
 
 TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {

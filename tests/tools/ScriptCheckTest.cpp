@@ -32,8 +32,9 @@ using testing::solidImage;
 
 using testing::ToolRun;
 
-ToolRun runCheck(const std::string& arguments) {
-    return testing::runTool(std::string("\"") + MORRAVIX_CHECK_TOOL + "\" script " + arguments);
+// The tool's script command; `runner` goes before it (another user's, say).
+ToolRun runCheck(const std::string& arguments, const std::string& runner = "") {
+    return testing::runTool(runner + "\"" + MORRAVIX_CHECK_TOOL + "\" script " + arguments);
 }
 
 std::string quoted(const std::string& path) {
@@ -196,6 +197,43 @@ TEST(ScriptCheck, AFramesFolderThatCannotBeMadeIsNamed) {
 }
 
 #ifndef _WIN32
+// A link where a frame goes, into a file of the user's, is replaced by the frame, never
+// followed. Another user's pre-made frames folder holding such a link is refused, named:
+// root makes it, open to all, and the tool runs as the unprivileged user 65534.
+TEST(ScriptCheck, FramesGoThroughNoLinkAndIntoNoOtherUsersFolder) {
+    TempFolder folder;
+    folder.writeThreeFrames();
+    const std::string script = folder.write("a.mvs", "[PtnDef]\r\nwalk1.bmp\r\n");
+    const std::string victim = folder.write("victim.txt", "keep me");
+    const std::string frames = folder.file("frames");
+    std::filesystem::create_directory(frames);
+    const std::string first = frames + "/frame-000.png";
+    std::filesystem::create_symlink(victim, first);
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
+    ToolRun run = runCheck("--frames " + quoted(frames) + " " + quoted(script) + " 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_FALSE(std::filesystem::is_symlink(first));
+    EXPECT_EQ(loadImageFile(first).width(), 4);
+    EXPECT_EQ(testing::readFile(victim), "keep me");
+
+    if (::geteuid() != 0) GTEST_SKIP() << "a second user needs root";
+    const std::string victimHome = folder.file("victim-home");
+    std::filesystem::create_directory(victimHome);
+    const std::string victimFile = folder.write("victim-home/.bashrc", "keep me");
+    ASSERT_EQ(::chown(victimHome.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(victimFile.c_str(), 65534, 65534), 0);
+    std::filesystem::remove(first);
+    std::filesystem::create_symlink(victimFile, first);
+    ASSERT_EQ(::chmod(frames.c_str(), 0777), 0);
+    const std::string asOtherUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    run = runCheck("--frames " + quoted(frames) + " " + quoted(script) + " 2>&1", asOtherUser);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("morravix-check: the folder " + frames + " belongs to another user"), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(std::filesystem::is_symlink(first));
+    EXPECT_EQ(testing::readFile(victimFile), "keep me");
+}
+
 struct MeasuredRun {
     std::string output;
     int exitCode = -1;

@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "runtime/Paths.h"
 #include "tools/check/Commands.h"
 
@@ -20,6 +24,10 @@ void printUsage(TextRef usage, std::FILE* to) {
 } // namespace morravix
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Libraries the system loads by name come from System32, never from the tool's folder.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
         morravix::printUsage(&morravix::Texts::checkUsage, stderr);

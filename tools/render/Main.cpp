@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
@@ -73,6 +77,10 @@ int render(const RenderOptions& options) {
 } // namespace morravix::render
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // Libraries the system loads by name come from System32, never from the tool's folder.
+    SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
+#endif
     using namespace morravix;
     // An installed copy brings its sample desktop along.
     const std::string samples = installedSamplesFolder(executablePath());

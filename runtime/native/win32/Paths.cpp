@@ -99,6 +99,25 @@ bool writeInPlace(const std::string& path, std::string_view bytes) {
     return CloseHandle(file) && ok;
 }
 
+// The temporary file that takes the place of `path` in its folder.
+std::string temporaryPath(const std::string& path) {
+    return path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
+}
+
+HANDLE createNew(const std::string& path) {
+    return CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Writes the bytes into `file`, the new file `temporary`, which then takes the place of
+// `path`; closes `file`, and removes the temporary file when it fails.
+bool fillAndRename(HANDLE file, const std::string& temporary, const std::string& path, std::string_view bytes) {
+    bool ok = writeAll(file, bytes) && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    if (ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+    DeleteFileA(temporary.c_str());
+    return false;
+}
+
 } // namespace
 
 std::string_view lineEnd() {
@@ -110,14 +129,16 @@ bool replaceFileContents(const std::string& path, std::string_view bytes) {
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) return false;
 
-    const std::string temporary = path + "." + std::to_string(GetCurrentProcessId()) + ".tmp";
-    const HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::string temporary = temporaryPath(path);
+    const HANDLE file = createNew(temporary);
     if (file == INVALID_HANDLE_VALUE) return exists && writeInPlace(path, bytes);
-    bool ok = writeAll(file, bytes) && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
-    if (ok && MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
-    DeleteFileA(temporary.c_str());
-    return false;
+    return fillAndRename(file, temporary, path, bytes);
+}
+
+bool writeNewFile(const std::string& path, std::string_view bytes) {
+    const std::string temporary = temporaryPath(path);
+    const HANDLE file = createNew(temporary);
+    return file != INVALID_HANDLE_VALUE && fillAndRename(file, temporary, path, bytes);
 }
 
 } // namespace native

@@ -76,8 +76,15 @@ class Session(SaverSession):
             check(self.server.poll() is None, "sway ended at start: " + self.sway_log())
             check(time.monotonic() < deadline, "sway did not start: " + self.sway_log())
             time.sleep(0.05)
+        # Run as root, the clients (the saver among them) are another user than the compositor:
+        # they have a runtime folder of their own, as each user's session has, in which the
+        # saver trusts its lock file, and name the compositor's socket by its full path.
+        runtime, display = self.runtime, os.path.basename(sockets[0])
+        if as_root:
+            runtime, display = os.path.join(self.folder, "clients-runtime"), sockets[0]
+            os.mkdir(runtime, 0o700)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XSCREENSAVER_WINDOW")}
-        self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=os.path.basename(sockets[0]), SWAYSOCK=ipc[0],
+        self.env.update(XDG_RUNTIME_DIR=runtime, WAYLAND_DISPLAY=display, SWAYSOCK=ipc[0],
                         XDG_CONFIG_HOME=self.folder)
         # A keyboard and a mouse plugged in for the whole session, as on a real machine:
         # wtype's and the helper's input then reach clients that already hold them.
@@ -140,7 +147,8 @@ class Session(SaverSession):
     # Observations.
 
     def lock_held(self):
-        path = os.path.join(self.runtime, "morravix-%s.lock" % self.env["WAYLAND_DISPLAY"])
+        name = "morravix-%s.lock" % self.env["WAYLAND_DISPLAY"].replace("/", "_")
+        path = os.path.join(self.env["XDG_RUNTIME_DIR"], name)
         if not os.path.exists(path):
             return False
         with open(path, "rb") as lock:
@@ -407,6 +415,25 @@ def case_second_instance(session):
     session.key()
     ends_with(first, 0)
     check(not session.lock_held(), "the lock outlived the saver")
+
+
+def case_no_lock_in_an_open_folder(session):
+    """A runtime folder that others may write in (no sticky bit) is given no lock file: its
+    name there could be anyone's link. The saver runs all the same."""
+    session.write_settings()
+    folder = os.path.join(session.folder, "open-runtime")
+    os.mkdir(folder)
+    os.chmod(folder, 0o777)
+    display = os.path.join(session.env["XDG_RUNTIME_DIR"], session.env["WAYLAND_DISPLAY"])
+    own = dict(session.env)
+    session.env.update(XDG_RUNTIME_DIR=folder, WAYLAND_DISPLAY=display)
+    saver = session.start("/s")
+    session.env = own
+    keeps_running(saver, 2)
+    made = os.listdir(folder)
+    session.key()
+    ends_with(saver, 0)
+    check(made == [], "the saver made files in a folder open to others: %s" % made)
 
 
 def case_preview(session):

@@ -226,11 +226,14 @@ class Session(DisplaySession):
         return host, line, stop
 
 
-# What morravix.scr may import: libraries every Windows has. Anything else would have to lie
-# beside the .scr, which is statically linked so that nothing has to.
-SYSTEM_LIBRARIES = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "comctl32.dll", "comdlg32.dll",
-                    "winmm.dll", "imm32.dll", "msvcrt.dll", "shell32.dll", "ole32.dll"}
-
+# What the .scr and the tools may import: the system's known DLLs, which the loader takes
+# from System32 whatever lies beside the program, which is statically linked so that
+# nothing has to. comctl32 is none of them, and the one exception: the manifest asks for
+# version 6 of the common controls, so the loader takes it from the side-by-side store,
+# never from the program's folder.
+KNOWN_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "advapi32.dll", "comdlg32.dll", "imm32.dll", "msvcrt.dll",
+              "shell32.dll", "ole32.dll"}
+MANIFEST_DLLS = {"comctl32.dll"}
 
 def is_32_bit(program):
     """True for an i386 Windows program (the machine field of its PE header)."""
@@ -241,12 +244,15 @@ def is_32_bit(program):
 
 
 def imports_case(args):
-    dump = subprocess.run([args.objdump, "-p", args.scr], capture_output=True, text=True, check=True).stdout
-    imported = {line.split("DLL Name:")[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line}
-    check(imported, "morravix.scr imports nothing: not a Windows program?")
-    foreign = sorted(imported - SYSTEM_LIBRARIES)
-    check(not foreign, f"morravix.scr needs libraries beside it: {foreign}")
-
+    for program in [args.scr, *args.tool]:
+        dump = subprocess.run([args.objdump, "-p", program], capture_output=True, text=True, check=True).stdout
+        imported = {line.split("DLL Name:")[1].strip().lower() for line in dump.splitlines() if "DLL Name:" in line}
+        name = Path(program).name
+        check(imported, f"{name} imports nothing: not a Windows program?")
+        allowed = KNOWN_DLLS | (MANIFEST_DLLS if program == args.scr else set())
+        foreign = sorted(imported - allowed)
+        check(not foreign, f"{name} imports libraries the loader would look for beside it: {foreign}")
+        print(f"{name}: {sorted(imported)}")
 
 def package_case(args):
     """The zip a user downloads: the saver and the tools in it are stripped of their
@@ -897,6 +903,21 @@ def resources(session):
     check(int(shown.get("icons", "0")) >= 1, "morravix.scr has no icon")
 
 
+def planted_library(session):
+    """A winmm.dll beside the .scr, with native DLLs allowed to go first: the saver runs and
+    the planted library is never loaded (the .scr imports no winmm, and takes winmm's timer
+    resolution from System32)."""
+    planted = session.folder / "winmm.dll"
+    shutil.copy(session.args.planted, planted)
+    session.env["WINEDLLOVERRIDES"] += ";winmm=n,b"
+    saver = start_saver_and_wait(session, "/s")
+    session.xdotool("key", "space")
+    check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
+    # The mark is named as the loader named the library (WINMM.dll, as imported).
+    marks = [mark.name for mark in session.folder.glob("*.loaded")]
+    check(not marks, f"the winmm.dll beside the .scr was loaded: {marks}")
+
+
 def backend(session):
     """The backend's own GoogleTest program, under the same Wine and display."""
     result = session.run(session.args.gtest, "--gtest_color=no", timeout=150)
@@ -931,6 +952,7 @@ CASES = {
     "dpi": dpi,
     "virtual-screen": virtual_screen,
     "resources": resources,
+    "planted-library": planted_library,
 }
 
 
@@ -940,9 +962,11 @@ def main():
     parser.add_argument("--host", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--password", required=True)
+    parser.add_argument("--planted", required=True, help="a winmm.dll to leave beside the .scr")
     parser.add_argument("--work", required=True)
     parser.add_argument("--gtest", help="the backend's test program (cases backend and dpi)")
     parser.add_argument("--objdump", help="the target's objdump (cases imports and package)")
+    parser.add_argument("--tool", action="append", default=[], help="a tool's program (case imports)")
     parser.add_argument("--cpack", help="cpack (case package)")
     parser.add_argument("--build", help="the build tree (case package)")
     parser.add_argument("case", choices=["prefix", "imports", "package", *CASES])

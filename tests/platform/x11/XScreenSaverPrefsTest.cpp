@@ -1,6 +1,9 @@
 // xscreensaver's image preferences read from its files: the user's over the system's.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "platform/x11/XScreenSaverPrefs.h"
@@ -67,6 +70,24 @@ TEST(ImagePreferencesFiles, AnImageIsAllowedByGrabbingOrByAFolderToChooseFrom) {
     EXPECT_FALSE((ImagePreferences{false, true, ""}).anyImageAllowed());
     EXPECT_TRUE((ImagePreferences{false, true, "/pics"}).anyImageAllowed());
     EXPECT_TRUE((ImagePreferences{true, false, ""}).anyImageAllowed());
+}
+
+// A pipe at ~/.xscreensaver is not waited on (nothing ever writes to it here), a device is
+// not read without end, and a file past the size limit is no preferences file: each leaves
+// the system's values as they are.
+TEST(ImagePreferencesFiles, OnlyARegularFileOfSensibleSizeIsRead) {
+    testing::TempFolder folder;
+    const std::string system = folder.write("XScreenSaver", "*grabDesktopImages: False\n");
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string huge = folder.write("huge", "imageDirectory: /huge\n");
+    std::filesystem::resize_file(huge, 2 << 20);
+    for (const std::string& user : {pipe, std::string("/dev/zero"), huge, folder.file("")}) {
+        SCOPED_TRACE(user);
+        const ImagePreferences read = loadImagePreferences(user, {pipe.c_str(), system.c_str()});
+        EXPECT_FALSE(read.grabDesktopImages);
+        EXPECT_EQ(read.imageDirectory, "");
+    }
 }
 
 } // namespace
