@@ -100,6 +100,13 @@ class Session(DisplaySession):
         _, self.env["DISPLAY"] = self.start_x_server(["Xvfb", "-screen", "0", f"{width}x{height}x24"])
         self.start_window_manager()
 
+    def start_resizable_display(self):
+        """A screen that RandR can resize (Debian's Xvfb cannot): Xephyr nested in an Xvfb."""
+        _, host = self.start_x_server(["Xvfb", "-screen", "0", "1700x1300x24"])
+        _, self.env["DISPLAY"] = self.start_x_server(
+            ["Xephyr", "-resizeable", "-screen", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}"], dict(self.env, DISPLAY=host))
+        self.start_window_manager()
+
     def start_monitors(self, heads):
         """Several monitors: Xephyr's Xinerama heads, (width, height, x, y) each, the first the
         primary, nested in an Xvfb that only holds their windows."""
@@ -847,6 +854,49 @@ def virtual_screen(session):
         session.wait_server()
 
 
+def display_change(session):
+    """The display's resolution changes while /s runs, as in the display settings: the system
+    tells the saver with WM_DISPLAYCHANGE, and the window covers the virtual screen as it is
+    now, black over the new area in Type-A and in Type-B (its snapshot was taken before the
+    area existed), never what lies behind."""
+    session.run("xsetroot", "-solid", "#3060a0")  # behind every window, where the saver is not
+    script = write_walk_script(session)
+    for mode in ("0", "1"):
+        write_settings(session.settings, {"DspMode": mode, "Script": script})
+        if mode == "1":  # the test desktop, for the snapshot
+            host, _, stop = session.start_host(120, fullscreen=True)
+            session.wait_window("MorravixTestHost")
+            time.sleep(1)
+        saver = start_saver_and_wait(session, "/s")
+        check(session.controls("TDesktopWindow")[0]["rect"] == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+              "the saver does not cover the screen it started on")
+        for width, height in ((1280, 1024), (640, 480)):
+            code, _ = session.probe("display-mode", str(width), str(height))
+            check(code == 0, f"Wine did not change the display to {width} x {height}")
+            wait_for(lambda: session.controls("TDesktopWindow")[0]["rect"] == (0, 0, width, height), 10,
+                     f"the saver to cover {width} x {height}")
+            time.sleep(1)
+            image = session.screenshot(f"display-{mode}-{width}x{height}")
+            black, desktop, _, _ = colour_counts(image, 0, 0, min(width, SCREEN_WIDTH), min(height, SCREEN_HEIGHT))
+            shown, share = ("black", black) if mode == "0" else ("the desktop", desktop)
+            check(share > 0.6 * min(width, SCREEN_WIDTH) * min(height, SCREEN_HEIGHT),
+                  f"the saver over {width} x {height} does not show {shown} ({share})")
+            if width > SCREEN_WIDTH:
+                right = colour_counts(image, SCREEN_WIDTH, 0, width - SCREEN_WIDTH, height)
+                below = colour_counts(image, 0, SCREEN_HEIGHT, SCREEN_WIDTH, height - SCREEN_HEIGHT)
+                new_black = right[0] + below[0]
+                new_area = width * height - SCREEN_WIDTH * SCREEN_HEIGHT
+                check(new_black >= 0.95 * new_area, f"the new area is not black ({new_black} of {new_area})")
+        check(saver.poll() is None, "the saver ended when the screen changed")
+        code, _ = session.probe("display-mode", str(SCREEN_WIDTH), str(SCREEN_HEIGHT))
+        check(code == 0, "Wine did not set the display back")
+        if mode == "1":
+            end_by_key_over_host(session, saver, host, stop)
+        else:
+            session.xdotool("key", "space")
+            check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
+
+
 DPI_SCREEN = (1600, 1200)
 
 
@@ -929,6 +979,7 @@ CASES = {
     "host-settings": host_settings,
     "dpi": dpi,
     "virtual-screen": virtual_screen,
+    "display-change": display_change,
     "resources": resources,
 }
 
@@ -960,6 +1011,8 @@ def main():
         try:
             if args.case == "virtual-screen":
                 session.start_monitors(MONITORS)
+            elif args.case == "display-change":
+                session.start_resizable_display()
             else:
                 session.start_display(*(DPI_SCREEN if args.case == "dpi" else ()))
             CASES[args.case](session)
