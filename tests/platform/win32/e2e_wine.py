@@ -514,6 +514,21 @@ def dialog_ok(session):
           f"the settings file holds {read_settings(session.settings)}")
 
 
+def dialog_keeps_bytes(session):
+    """A stored path that an edit cannot give back as it is (Latin-1 under Japanese Windows'
+    code page, where E9 2E is no character): OK with the field untouched writes the file
+    back byte for byte."""
+    session.env["LANG"] = "ja_JP.UTF-8"
+    stored = (b"[Morravix]\r\nSpeed=30\r\nMorravixCnt=7\r\nDspMode=1\r\nStopOnKey=1\r\nStopOnMouseMove=0\r\n"
+              b"StopOnMouseClick=1\r\nScript=C:\\scripts\\caf\xe9.mvs\r\n")
+    session.settings.write_bytes(stored)
+    dialog = session.start(session.scr, "/c")
+    dialog_rows(session)
+    session.xdotool("key", "Return")
+    check(session.wait_exit(dialog) == 0, "OK did not end the program with 0")
+    check(session.settings.read_bytes() == stored, f"the settings file holds {session.settings.read_bytes()!r}")
+
+
 def dialog_cancel(session):
     write_settings(session.settings, STORED)
     before = session.settings.read_bytes()
@@ -965,6 +980,7 @@ CASES = {
     "preview": preview,
     "preview-bad-handle": preview_bad_handle,
     "dialog-ok": dialog_ok,
+    "dialog-keeps-bytes": dialog_keeps_bytes,
     "dialog-cancel": dialog_cancel,
     "dialog-defaults": dialog_defaults,
     "dialog-write-refused": dialog_write_refused,
