@@ -130,12 +130,17 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (command == L"display-mode" && argc > 3) {
+        // The current mode with another size: its depth and rate stay as they are.
         DEVMODEW mode{};
         mode.dmSize = sizeof mode;
+        EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode);
         mode.dmPelsWidth = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
         mode.dmPelsHeight = static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10));
-        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
-        return ChangeDisplaySettingsW(&mode, 0) == DISP_CHANGE_SUCCESSFUL ? 0 : 1;
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+        const LONG result = ChangeDisplaySettingsW(&mode, 0);
+        if (result == DISP_CHANGE_SUCCESSFUL) return 0;
+        print("refused: " + std::to_string(result) + "\n");
+        return 1;
     }
     if (command == L"resources" && argc > 2) return printResources(argv[2]);
     if (command == L"controls" && argc > 2) {

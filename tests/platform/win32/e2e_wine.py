@@ -869,6 +869,17 @@ def virtual_screen(session):
         session.wait_server()
 
 
+# A case's answer when it cannot run here; CTest counts the test as skipped.
+SKIPPED = 77
+
+
+def is_32_bit(program):
+    """True when the PE file is an i386 program."""
+    data = Path(program).read_bytes()[:4096]
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<H", data, header + 4)[0] == 0x14C
+
+
 def display_change(session):
     """The display's resolution changes while /s runs, as in the display settings: the system
     tells the saver with WM_DISPLAYCHANGE, and the window covers the virtual screen as it is
@@ -876,6 +887,13 @@ def display_change(session):
     area existed), never what lies behind."""
     session.run("xsetroot", "-solid", "#3060a0")  # behind every window, where the saver is not
     script = write_walk_script(session)
+    code, output = session.probe("display-mode", str(SCREEN_WIDTH), str(SCREEN_HEIGHT))
+    if code != 0 and is_32_bit(session.args.probe):
+        # Wine 8 refuses every mode to a 32-bit program (DISP_CHANGE_BADMODE, even for a
+        # mode it lists), and no 64-bit one is built beside it.
+        print(f"SKIP display-change: Wine refuses a 32-bit program's mode change ({output.strip()})")
+        return SKIPPED
+    check(code == 0, f"Wine did not set the display to {SCREEN_WIDTH} x {SCREEN_HEIGHT}: {output.strip()}")
     for mode in ("0", "1"):
         write_settings(session.settings, {"DspMode": mode, "Script": script})
         if mode == "1":  # the test desktop, for the snapshot
@@ -1031,7 +1049,8 @@ def main():
                 session.start_resizable_display()
             else:
                 session.start_display(*(DPI_SCREEN if args.case == "dpi" else ()))
-            CASES[args.case](session)
+            if CASES[args.case](session) == SKIPPED:
+                return SKIPPED
         finally:
             session.close()
     except Failure as failure:
