@@ -506,6 +506,20 @@ def case_type_b(session):
     check(other < 5 * 100 * 100, "more than five figures' worth drawn (%d)" % other)
 
 
+def case_huge_script(session):
+    """A wrong file picked as the script: 1 GiB, its first 32 MiB one line. The saver reads
+    16 MiB of it, shows its window and ends on a key as ever."""
+    script = os.path.join(session.folder, "huge.mvs")
+    with open(script, "wb") as out:
+        out.write(b"p" * (32 << 20))
+        out.truncate(1 << 30)  # the rest sparse
+    session.write_settings(Script=script)
+    saver = session.start("/s")
+    session.wait_for_saver(saver)
+    session.xdotool("key", "a")
+    ends_with(saver, 0)
+
+
 def counts_in(desktop, shot, inside):
     """(black, desktop's own, other) counts of the shot's pixels whose (x, y) `inside` takes."""
     black = same = other = 0
