@@ -78,6 +78,8 @@ void TMorravixPramSet::FormCreate(DialogForm& form) {
     // The controls hold the values to their ranges.
     forEachSetting([&](const auto& setting) { show(form, controlOf(setting.member), settings.*setting.member); });
     openDialogFileName_ = form.text(kScriptFileEd);
+    scriptStored_ = settings.scriptPath;
+    scriptShown_ = openDialogFileName_;
 }
 
 void TMorravixPramSet::ButtonClick(std::string_view control) {
@@ -90,6 +92,7 @@ void TMorravixPramSet::ButtonClick(std::string_view control) {
 SaverSettings TMorravixPramSet::fromControls() const {
     SaverSettings settings;
     forEachSetting([&](const auto& setting) { take(*form_, controlOf(setting.member), settings.*setting.member); });
+    if (settings.scriptPath == scriptShown_) settings.scriptPath = scriptStored_;
     return settings;
 }
 
@@ -114,6 +117,8 @@ void TMorravixPramSet::Button1Click() {
     if (!chosen) return;
     openDialogFileName_ = *chosen;
     form_->setText(kScriptFileEd, *chosen);
+    scriptStored_ = *chosen;
+    scriptShown_ = form_->text(kScriptFileEd);
 }
 
 } // namespace morravix

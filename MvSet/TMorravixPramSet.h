@@ -58,6 +58,11 @@ private:
     // OpenDialog1's file name: the stored path, then the last file chosen; typing into
     // ScriptFileEd does not move it.
     std::string openDialogFileName_;
+    // The script path as stored and as ScriptFileEd gives it back: an edit shows bytes as
+    // text, which need not give the same bytes back (a name that is not UTF-8 on Linux, or
+    // not of the code page on Windows), so a path left as it was is written as stored.
+    std::string scriptStored_;
+    std::string scriptShown_;
 };
 
 } // namespace morravix

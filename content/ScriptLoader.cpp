@@ -65,16 +65,26 @@ public:
         if (findMarker(kFrameSectionBegin)) {
             if (!readFrames()) return;
         } else {
-            sink_.add(0, &Texts::noFrameSection);
+            noteEnd(&Texts::noFrameSection);
         }
         if (findMarker(kScriptSectionBegin)) {
             readSteps();
         } else {
-            sink_.add(0, &Texts::noScriptSection);
+            noteEnd(&Texts::noScriptSection);
         }
     }
 
 private:
+    // Why the file ended where a section wanted more: its end, or the size limit, said once.
+    void noteEnd(TextRef atEnd) {
+        if (!file_.endsAtLimit()) {
+            sink_.add(0, atEnd);
+        } else if (!limitNoted_) {
+            limitNoted_ = true;
+            sink_.add(0, &Texts::scriptOverLimit);
+        }
+    }
+
     // Reads lines until `marker` (true) or the end of the file (false).
     bool findMarker(std::string_view marker) {
         while (pendingLine_ || !file_.seekEof()) {
@@ -111,7 +121,7 @@ private:
     bool readFrames() {
         for (;;) {
             if (file_.seekEof()) {
-                sink_.add(0, &Texts::endInFrameSection);
+                noteEnd(&Texts::endInFrameSection);
                 return true;
             }
             if (data_.PatternCount >= kMaxPatterns) {
@@ -140,6 +150,7 @@ private:
         const std::int32_t lineNumber = file_.lineNumber();
         switch (frames_(line, budget_.fileRoom(data_.ImageList1), fileBytes_)) {
         case FrameFile::Read: break;
+        case FrameFile::ReadConverted: sink_.add(lineNumber, &Texts::noteFoundConverted, line); break;
         case FrameFile::Missing: sink_.add(lineNumber, &Texts::frameNotFound, line); return false;
         case FrameFile::TooLarge: sink_.addWorded(lineNumber, [&] { return budget_.fileNote(line, data_.ImageList1); }); return false;
         case FrameFile::Stop: stopped_ = true; return false;
@@ -174,7 +185,7 @@ private:
     void readSteps() {
         for (;;) {
             if (file_.seekEof()) {
-                sink_.add(0, &Texts::endInScriptSection);
+                noteEnd(&Texts::endInScriptSection);
                 return;
             }
             if (data_.ScriptCount >= kMaxScriptSteps) {
@@ -212,6 +223,7 @@ private:
     bool stopped_ = false;
     // A line read to see whether a full section closed, which the next section reads.
     std::optional<std::string> pendingLine_;
+    bool limitNoted_ = false;
     // Working storage that serves every frame of the script.
     std::vector<std::uint8_t> fileBytes_;
     Bitmap frame_;
@@ -224,15 +236,34 @@ void reset(ScriptData& data) {
     data.ImageList1.reset(64, 64);
 }
 
+// The file that `name` names in `locate`'s spelling of it, as written or else in its other
+// encoding.
+template <class Locate>
+std::optional<FoundFile> findInEitherEncoding(std::string_view name, Locate locate) {
+    std::string path = locate(name);
+    if (fileExists(path)) return FoundFile{std::move(path), false};
+    const std::optional<std::string> other = otherEncodingOf(name);
+    if (!other) return std::nullopt;
+    path = locate(*other);
+    if (fileExists(path)) return FoundFile{std::move(path), true};
+    return std::nullopt;
+}
+
 } // namespace
+
+std::optional<FoundFile> findScriptFile(const std::string& scriptPath) {
+    return findInEitherEncoding(scriptPath, [](std::string_view spelling) { return std::string(spelling); });
+}
 
 FrameSource frameFilesIn(std::string folder, std::function<bool()> stop) {
     return [folder = std::move(folder), stop = std::move(stop)](const std::string& line, std::uint64_t maxBytes,
                                                                  std::vector<std::uint8_t>& bytes) {
         if (stop && stop()) return FrameFile::Stop;
-        const std::string path = findFileLikeWindows(folder + nativeScriptName(line));
-        if (!fileExists(path)) return FrameFile::Missing;
-        return readImageFile(path, bytes, maxBytes) ? FrameFile::Read : FrameFile::TooLarge;
+        const std::optional<FoundFile> found = findInEitherEncoding(
+            line, [&](std::string_view spelling) { return findFileLikeWindows(folder + nativeScriptName(spelling)); });
+        if (!found) return FrameFile::Missing;
+        if (!readImageFile(found->path, bytes, maxBytes)) return FrameFile::TooLarge;
+        return found->converted ? FrameFile::ReadConverted : FrameFile::Read;
     };
 }
 
@@ -248,11 +279,12 @@ void LoadScript(std::string_view text, const FrameSource& frames, ScriptData& da
 void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes,
                 const std::function<bool()>& stop) {
     reset(data);
-    if (!fileExists(scriptPath)) return;
+    const std::optional<FoundFile> script = findScriptFile(scriptPath);
+    if (!script) return;
     TextFile file;
-    file.open(scriptPath);
+    file.open(script->path, kMaxScriptFileSize);
     const NoteSink sink(notes);
-    ScriptReader(file, frameFilesIn(extractFilePath(scriptPath), stop), data, sink).read();
+    ScriptReader(file, frameFilesIn(extractFilePath(script->path), stop), data, sink).read();
     file.close();
 }
 

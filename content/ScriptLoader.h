@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ struct ScriptStep {
 
 inline constexpr std::int32_t kMaxPatterns = 100;
 inline constexpr std::int32_t kMaxScriptSteps = 500;
+// A script file is read up to this size, far above any real one (a wrong file picked).
+inline constexpr std::uint64_t kMaxScriptFileSize = std::uint64_t{16} << 20;
 
 struct ScriptData {
     ImageList ImageList1;
@@ -32,6 +35,7 @@ struct ScriptData {
 // What a frame source found for a frame line.
 enum class FrameFile {
     Read,     // the file's bytes are in the buffer
+    ReadConverted, // the same, from the file named by the line in its other encoding
     Missing,  // no file (or a folder) there: the frame section ends
     TooLarge, // a file of more than the bytes allowed, not read: the budget ends the section
     Stop,     // the caller wants loading to end now: nothing more is read
@@ -43,8 +47,19 @@ enum class FrameFile {
 using FrameSource =
     std::function<FrameFile(const std::string& line, std::uint64_t maxBytes, std::vector<std::uint8_t>& bytes)>;
 
+// The file a name from a script names: as written, or else in its other encoding
+// (otherEncodingOf), as a script folder from Japanese Windows holds its names whether they
+// kept their Shift-JIS bytes or were converted to UTF-8 when copied.
+struct FoundFile {
+    std::string path;
+    bool converted = false; // found in the other encoding
+};
+
+// The script file that the Script setting `scriptPath` names; nothing when there is none.
+std::optional<FoundFile> findScriptFile(const std::string& scriptPath);
+
 // The saver's frame source: files named relative to `folder` (a directory part, with its
-// trailing separator, or empty), found as Windows finds them. `stop`, when given, is asked
+// trailing separator, or empty), found as Windows finds them, each in either encoding. `stop`, when given, is asked
 // before each frame; true ends the loading there.
 FrameSource frameFilesIn(std::string folder, std::function<bool()> stop = {});
 
@@ -55,7 +70,8 @@ void LoadScript(std::string_view text, const FrameSource& frames, ScriptData& da
                 std::vector<ScriptNote>* notes = nullptr);
 
 // Loads the script at `scriptPath`, exactly as the saver does: resets `data`, then reads the
-// file when one exists there, its frames from the script's folder. `stop` as for
+// file when findScriptFile finds one (at most kMaxScriptFileSize bytes of it), its frames
+// from the script's folder. `stop` as for
 // frameFilesIn: a caller that must end soon (a signal) passes it.
 void LoadScript(const std::string& scriptPath, ScriptData& data, std::vector<ScriptNote>* notes = nullptr,
                 const std::function<bool()>& stop = {});

@@ -37,7 +37,8 @@ void PaintSprite(SaverState& state, std::int32_t index, EngineIo io);
 // call.done = false, and call.wakeAfterMs to the time until the next tick is due, 1 ms at
 // least.
 void AppIdle(SaverState& state, EngineIo io, IdleCall& call);
-// The window's background: black (Type-A) or the snapshot (Type-B).
+// The window's background: black (Type-A) or the snapshot (Type-B), black beyond it where the
+// window grew with the screen after it was taken.
 void FormPaint(SaverState& state, Canvas& canvas, Size clientSize);
 
 } // namespace morravix

@@ -71,8 +71,16 @@ struct Motion {
         const Single ny = single(ext(y) + ext(fy));
         sprite.DX = fx;
         sprite.DY = fy;
-        if (nx >= 0.0f && ext(nx) < ext(client.width) - ext(d)) sprite.X = nx;
-        if (ny >= 0.0f && ext(ny) < ext(client.height) - ext(d)) sprite.Y = ny;
+        if (takes(nx, x, ext(client.width) - ext(d))) sprite.X = nx;
+        if (takes(ny, y, ext(client.height) - ext(d))) sprite.Y = ny;
+    }
+
+    // Whether the figure at `from` goes to `to` on an axis with `room` places: a place in
+    // [0, room), or, for a figure that the window shrank past (the screen changed), a step
+    // back towards it. Figures start inside, so only a shrink puts one outside.
+    static bool takes(Single to, Single from, Real room) {
+        if (to < 0.0f) return false;
+        return ext(to) < room || (ext(from) >= room && to < from);
     }
 };
 

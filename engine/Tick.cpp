@@ -182,6 +182,11 @@ void FormPaint(SaverState& state, Canvas& canvas, Size clientSize) {
         state.shown.paintedBlack();
     } else {
         canvas.drawBitmap(0, 0, state.DesktopImage);
+        // A screen that grew after the snapshot: black where it has nothing.
+        const std::int32_t shotWidth = std::min(state.DesktopImage.width(), clientSize.width);
+        const std::int32_t shotHeight = std::min(state.DesktopImage.height(), clientSize.height);
+        if (shotWidth < clientSize.width) canvas.fillRect({shotWidth, 0, clientSize.width, clientSize.height}, kBlack);
+        if (shotHeight < clientSize.height) canvas.fillRect({0, shotHeight, shotWidth, clientSize.height}, kBlack);
     }
 }
 

@@ -85,6 +85,8 @@ public:
     virtual void setChecked(std::string_view control, bool value) = 0;
     virtual std::int32_t radioIndex(std::string_view control) const = 0;
     virtual void setRadioIndex(std::string_view control, std::int32_t index) = 0;
+    // An edit's text in native path bytes (the edits hold paths); shown as pathForDisplay
+    // reads them, so bytes that do not read as text may not come back the same.
     virtual std::string text(std::string_view control) const = 0;
     virtual void setText(std::string_view control, const std::string& text) = 0;
     // Closes the dialog; as the main window this ends the program.

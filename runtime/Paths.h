@@ -41,7 +41,9 @@ std::string installedSamplesFolder(const std::string& executable);
 // `path` made absolute against the working folder, for messages that name a full path.
 std::string absolutePath(const std::string& path);
 
-// Native bytes of a path as UTF-8, for messages (Windows: from the ANSI code page).
+// Native bytes of a path as UTF-8, for messages and edits (Windows: from the ANSI code page;
+// Linux: UTF-8 as it is, else as Shift-JIS where it reads as such, else with each
+// unreadable byte shown as U+FFFD).
 std::string pathForDisplay(const std::string& path);
 
 } // namespace morravix

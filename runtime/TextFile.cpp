@@ -86,7 +86,7 @@ TextFile::~TextFile() {
     if (file_ != nullptr) std::fclose(file_);
 }
 
-void TextFile::open(const std::string& path) {
+void TextFile::open(const std::string& path, std::uint64_t maxBytes) {
     if (open_) close();
     resetErrors();
     // A folder, a pipe or a device is refused as the system the codes come from refuses a
@@ -96,6 +96,7 @@ void TextFile::open(const std::string& path) {
     file_ = file;
     buffer_.resize(kChunkSize);
     startReading();
+    bytesLeft_ = maxBytes;
 }
 
 void TextFile::openBytes(std::string_view bytes) {
@@ -109,6 +110,7 @@ void TextFile::startReading() {
     position_ = 0;
     length_ = 0;
     atEnd_ = false;
+    endsAtLimit_ = false;
     lineNumber_ = 0;
     lineBreaksSeen_ = 0;
 }
@@ -126,12 +128,17 @@ bool TextFile::fill() {
     }
     resetErrors();
     chunk_ = buffer_.data();
-    length_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
-    if (length_ == 0) {
-        if (std::ferror(file_) != 0) throw IoError(ioCodeFromErrno(errno));
+    const std::size_t wanted = bytesLeft_ < buffer_.size() ? static_cast<std::size_t>(bytesLeft_) : buffer_.size();
+    // At the limit one byte more tells whether the file goes on.
+    length_ = std::fread(buffer_.data(), 1, wanted == 0 ? 1 : wanted, file_);
+    if (std::ferror(file_) != 0) throw IoError(ioCodeFromErrno(errno));
+    if (wanted == 0 || length_ == 0) {
+        endsAtLimit_ = length_ > 0;
+        length_ = 0;
         atEnd_ = true;
         return false;
     }
+    bytesLeft_ -= length_;
     return true;
 }
 

@@ -31,7 +31,9 @@ public:
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
-    void open(const std::string& path); // for reading
+    // For reading. Bytes past the first `maxBytes` are never read: the file ends there for
+    // the reader, and endsAtLimit() tells so.
+    void open(const std::string& path, std::uint64_t maxBytes = UINT64_MAX);
     // Reads `bytes` as the file's contents; they must outlive the reading. Nothing can fail.
     void openBytes(std::string_view bytes);
     // Skips bytes 0 to 32; true when the end of the file (or a Ctrl-Z) is reached.
@@ -41,6 +43,8 @@ public:
     void close();
     // True when a CR line end has been passed (read or skipped) so far.
     bool sawCarriageReturn() const { return lineBreaksSeen_ > 0; }
+    // True once the reading has come to the limit of open() with more bytes in the file.
+    bool endsAtLimit() const { return endsAtLimit_; }
     // 1-based physical number (counting CR line ends, also of skipped blank lines) of the
     // line the last readLine returned; 0 before the first.
     std::int32_t lineNumber() const { return lineNumber_; }
@@ -62,6 +66,8 @@ private:
     std::size_t position_ = 0;
     std::size_t length_ = 0;
     bool atEnd_ = false;
+    std::uint64_t bytesLeft_ = 0; // what the limit lets be read yet
+    bool endsAtLimit_ = false;
     std::int32_t lineNumber_ = 0;
     std::int32_t lineBreaksSeen_ = 0; // CRs taken so far
 };

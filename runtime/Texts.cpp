@@ -80,9 +80,12 @@ constinit const Texts kJapaneseTexts{
     .noteFrameError = "フレームのファイルを読み込めません: %s",
     .noteLineFeedsOnly = "このファイルの改行は LF だけです: この形式には CR または CR LF が必要です",
     .noteByteOrderMark = "%s の前に UTF-8 の BOM があります: BOM なしで保存してください",
+    .noteFoundConverted = "%s は別の文字コード (Shift-JIS か UTF-8) の名前で見つかりました",
+    .scriptOverLimit = "スクリプトファイルが 16 MiB を超えています: 先頭の 16 MiB より後は読みません",
     .noteNoFile = "%s にファイルがありません",
     .noteIsFolder = "%s はフォルダです",
     .noteNotRegularFile = "%s は通常のファイルではありません",
+    .noteScriptFoundConverted = "スクリプトは別の文字コード (Shift-JIS か UTF-8) の名前で見つかりました: %s",
     .linuxUsage = "使い方: %s [スイッチ]\n"
                   "  /s, -s, なし        デスクトップのスナップショットの上で全画面のスクリーンセーバー\n"
                   "  /c, -c             設定ダイアログ\n"
@@ -215,9 +218,12 @@ constinit const Texts kEnglishTexts{
     .noteFrameError = "frame file cannot be loaded: %s",
     .noteLineFeedsOnly = "this file has LF line ends only: the format needs CR or CR LF",
     .noteByteOrderMark = "a UTF-8 byte-order mark stands before %s: save the file without it",
+    .noteFoundConverted = "%s was found under its name in the other encoding (Shift-JIS or UTF-8)",
+    .scriptOverLimit = "the script file is larger than 16 MiB: nothing after its first 16 MiB is read",
     .noteNoFile = "no file at %s",
     .noteIsFolder = "%s is a folder",
     .noteNotRegularFile = "%s is not a regular file",
+    .noteScriptFoundConverted = "the script was found under its name in the other encoding (Shift-JIS or UTF-8): %s",
     .linuxUsage = "usage: %s [SWITCH]\n"
                   "  /s, -s, or none    the saver, full screen over a snapshot of the desktop\n"
                   "  /c, -c             the settings dialog\n"

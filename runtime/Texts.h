@@ -93,10 +93,13 @@ struct Texts {
     std::string_view noteFrameError;            // %s the line; the error itself follows
     std::string_view noteLineFeedsOnly;
     std::string_view noteByteOrderMark;         // %s the marker
+    std::string_view noteFoundConverted;        // %s the line
+    std::string_view scriptOverLimit;
     // The script path itself (%s the path).
     std::string_view noteNoFile;
     std::string_view noteIsFolder;
     std::string_view noteNotRegularFile;
+    std::string_view noteScriptFoundConverted; // %s the path found
 
     // Linux: what `morravix --help` prints (%s the program's name).
     std::string_view linuxUsage;

@@ -18,6 +18,8 @@
 
 #include <cassert>
 
+#include "runtime/Paths.h"
+
 namespace morravix::qt {
 
 namespace {
@@ -248,7 +250,7 @@ std::string QtDialogForm::text(std::string_view control) const {
 }
 
 void QtDialogForm::setText(std::string_view control, const std::string& text) {
-    static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->setText(QString::fromStdString(text));
+    static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->setText(QString::fromStdString(pathForDisplay(text)));
 }
 
 void QtDialogForm::close() {

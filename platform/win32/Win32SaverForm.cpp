@@ -285,6 +285,15 @@ LRESULT Win32SaverForm::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         break;
     }
+    case WM_DISPLAYCHANGE:
+        // A monitor came or went: the pop-up covers the virtual screen as it is now; what the
+        // new area shows is the paint handler's.
+        if (!isChild() && IsZoomed(window)) {
+            const RECT area = maximizedRect();
+            SetWindowPos(window, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        break;
     case WM_SYSCOMMAND: {
         bool answered = false;
         application_.guard([&] { answered = events_->HandleSysCommand(static_cast<std::uint32_t>(wParam)); });

@@ -3,6 +3,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
 
 #include <algorithm>
 #include <chrono>
@@ -125,6 +126,17 @@ void X11SaverForm::create(Window applicationWindow) {
     XSetWMProtocols(display_, window_, &deleteWindow_, 1);
     // The host's destruction ends us: we hear of it through its structure events.
     if (isChild()) XSelectInput(display_, parent_, StructureNotifyMask);
+    // The full-screen window follows the screen's size: the root's configure events, and
+    // RandR's screen changes, which also keep Xlib's idea of the screen's size up to date.
+    if (!isChild() && !gone_) {
+        XSelectInput(display_, connection_.root(), StructureNotifyMask);
+        int errorBase = 0;
+        if (XRRQueryExtension(display_, &randrEventBase_, &errorBase) != 0) {
+            XRRSelectInput(display_, connection_.root(), RRScreenChangeNotifyMask);
+        } else {
+            randrEventBase_ = -1;
+        }
+    }
 
     gc_ = XCreateGC(display_, window_, 0, nullptr);
     partsGc_ = XCreateGC(display_, window_, 0, nullptr);
@@ -158,10 +170,15 @@ void X11SaverForm::show() {
         XFlush(display_);
         return;
     }
-    setBounds(0, 0, DisplayWidth(display_, connection_.screen()), DisplayHeight(display_, connection_.screen()));
+    fillScreen();
     XMapRaised(display_, window_);
     waitUntilMapped();
     grabInput();
+    shown_ = true;
+}
+
+void X11SaverForm::fillScreen() {
+    setBounds(0, 0, DisplayWidth(display_, connection_.screen()), DisplayHeight(display_, connection_.screen()));
 }
 
 void X11SaverForm::waitUntilMapped() {
@@ -243,6 +260,16 @@ void X11SaverForm::destroy() {
 
 bool X11SaverForm::handleEvent(XEvent& event) {
     const Window target = event.xany.window;
+    if (target == connection_.root() && !isChild()) {
+        const bool screenChanged = event.type == ConfigureNotify ||
+                                   (randrEventBase_ >= 0 && event.type == randrEventBase_ + RRScreenChangeNotify);
+        if (screenChanged) {
+            XRRUpdateConfiguration(&event);
+            // Before show() the window keeps its design size; show() takes the screen's.
+            if (shown_ && !gone_) fillScreen();
+        }
+        return true;
+    }
     if (target == parent_ && isChild()) {
         if (event.type == DestroyNotify) {
             gone_ = true;

@@ -1,5 +1,6 @@
 // The saver window on X11: an override-redirect window over the screen with keyboard and
-// pointer grabbed, or a child of a preview host or of the window xscreensaver lends us.
+// pointer grabbed, growing and shrinking with the screen, or a child of a preview host or of
+// the window xscreensaver lends us.
 // Events reach the saver's handlers through Application::guard. Leaves out the window
 // manager's world (the full-screen window is never managed, so it has no frame or focus)
 // and system commands, which X does not have.
@@ -74,6 +75,8 @@ public:
 
 private:
     bool isChild() const { return parent_ != 0; }
+    // The full-screen window over the whole screen at its size now.
+    void fillScreen();
     void grabInput();
     void waitUntilMapped();
 
@@ -94,6 +97,8 @@ private:
     bool inputLent_ = false; // grabbed before a box took the input
     bool leftButtonDown_ = false;
     bool gone_ = false; // destroyed from outside, with its host
+    bool shown_ = false; // the full-screen window is up and follows the screen
+    int randrEventBase_ = -1; // -1 without RandR
     Atom deleteWindow_ = 0;
 };
 

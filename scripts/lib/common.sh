@@ -11,19 +11,19 @@ MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 MORRAVIX_BUILD_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libwebp-dev libgif-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
+  libstb-dev libwebp-dev libgif-dev libx11-dev libxext-dev libxss-dev libxrandr-dev qt6-base-dev
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   python3 dpkg-dev binutils file
 )
 # Running and testing: Wine (wine32 for the 32-bit build, from Debian's i386 architecture), a
-# virtual X server (and Xephyr nested in it for several monitors) with a window manager and
-# input, a headless Wayland compositor with its screenshot, key and idle tools, Qt's Wayland
+# virtual X server (and Xephyr nested in it for several monitors, xrandr to resize it) with a
+# window manager and input, a headless Wayland compositor with its screenshot, key and idle tools, Qt's Wayland
 # platform, a private D-Bus for the portal's stand-in, fonts for the Japanese texts and a
 # Times-wide serif, screenshots, xscreensaver-settings for the settings page's test, and the
 # peer saver of the CPU benchmark.
 MORRAVIX_RUN_PACKAGES=(
-  wine wine64 wine32:i386 xvfb xserver-xephyr xauth openbox xdotool x11-utils x11-apps imagemagick
+  wine wine64 wine32:i386 xvfb xserver-xephyr xauth openbox xdotool x11-utils x11-apps x11-xserver-utils imagemagick
   sway grim wtype swayidle qt6-wayland dbus-daemon
   fonts-ipafont-gothic fonts-liberation xscreensaver xscreensaver-data xscreensaver-data-extra locales
 )

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <map>
 #include <string>
@@ -589,6 +591,106 @@ TEST_F(ScriptLoader, EmptyFrameFile) {
     EXPECT_EQ(drawnFrame(data, 2).pixel(0, 0), kBackground);
     EXPECT_EQ(drawnFrame(data, 3).pixel(3, 0), kGreen);
 }
+
+// A file past the size limit: the sparse rest of a wrong file picked, and lines beyond the
+// limit that would be steps.
+struct SizeLimitCase {
+    const char* name;
+    std::uint64_t stepsAt; // where the last step line starts
+    std::int32_t steps;
+    const char* endNote;
+};
+
+class ScriptSizeLimit : public ScriptLoader, public ::testing::WithParamInterface<SizeLimitCase> {};
+
+TEST_P(ScriptSizeLimit, NothingPastItIsRead) {
+    const std::string path = folder.write("big.mvs", crlfLines({"[PtnDef]", "walk1.bmp", "[/PtnDef]", "[ScriptDef]", "0-10"}));
+    std::filesystem::resize_file(path, GetParam().stepsAt);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << "0-20\r\n";
+    }
+    LoadScript(path, data, &notes);
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_EQ(data.ScriptCount, GetParam().steps);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(0, GetParam().endNote)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptSizeLimit,
+    ::testing::Values(SizeLimitCase{"EndingAtTheLimit", kMaxScriptFileSize - 6, 2, "file ends inside the script section"},
+                      SizeLimitCase{"PastTheLimit", kMaxScriptFileSize, 1,
+                                    "the script file is larger than 16 MiB: nothing after its first 16 MiB is read"},
+                      SizeLimitCase{"OneGibibyte", std::uint64_t{1} << 30, 1,
+                                    "the script file is larger than 16 MiB: nothing after its first 16 MiB is read"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#ifndef _WIN32
+// A script from Japanese Windows on Linux: its text in Shift-JIS or converted to UTF-8, its
+// files' names kept as Shift-JIS bytes or converted, in any pairing. The names hold 表
+// (95 5C) and ソ (83 5C), whose trail byte is "\".
+struct EncodingCase {
+    const char* name;
+    bool scriptInShiftJis;
+    bool filesInShiftJis;
+};
+
+constexpr std::string_view kShowSjis = "\x95\x5C\x8E\xA6.bmp";                     // 表示.bmp
+constexpr std::string_view kShowUtf8 = "\xE8\xA1\xA8\xE7\xA4\xBA.bmp";
+constexpr std::string_view kSoftSjis = "\x83\x5C\x83\x74\x83\x67";                 // ソフト
+constexpr std::string_view kSoftUtf8 = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88";
+constexpr std::string_view kSoSjis = "\x83\x5C.bmp";                               // ソ.bmp
+constexpr std::string_view kSoUtf8 = "\xE3\x82\xBD.bmp";
+
+class ScriptEncoding : public ScriptLoader, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(ScriptEncoding, FramesLoadWhicheverWayTheNamesCame) {
+    const EncodingCase& c = GetParam();
+    const bool fileSjis = c.filesInShiftJis;
+    folder.writeBmp(std::string(fileSjis ? kShowSjis : kShowUtf8), solidImage(3, 3, kRed));
+    folder.writeBmp(std::string(fileSjis ? kSoftSjis : kSoftUtf8) + "/" + std::string(fileSjis ? kSoSjis : kSoUtf8),
+                    solidImage(3, 3, kBlue));
+    const bool lineSjis = c.scriptInShiftJis;
+    const std::string show(lineSjis ? kShowSjis : kShowUtf8);
+    const std::string soft = std::string(lineSjis ? kSoftSjis : kSoftUtf8) + "\\" + std::string(lineSjis ? kSoSjis : kSoUtf8);
+    load(crlfLines({"[PtnDef]", show, soft, "[/PtnDef]", "[ScriptDef]", "0-10", "1-10", "[/ScriptDef]"}));
+    EXPECT_EQ(data.PatternCount, 2);
+    EXPECT_EQ(data.ScriptCount, 2);
+    if (lineSjis == fileSjis) {
+        EXPECT_THAT(notes, ::testing::IsEmpty());
+    } else {
+        // The notes show the lines as text, whichever their encoding.
+        const std::string found = " was found under its name in the other encoding (Shift-JIS or UTF-8)";
+        EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(2, std::string(kShowUtf8) + found),
+                                                  IsNote(3, std::string(kSoftUtf8) + "\\" + std::string(kSoUtf8) + found)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ScriptEncoding,
+                         ::testing::Values(EncodingCase{"ShiftJisScriptShiftJisNames", true, true},
+                                           EncodingCase{"ShiftJisScriptUtf8Names", true, false},
+                                           EncodingCase{"Utf8ScriptShiftJisNames", false, true},
+                                           EncodingCase{"Utf8ScriptUtf8Names", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScriptLoader, TheScriptPathIsFoundInEitherEncoding) {
+    const std::string script = crlfLines({"[PtnDef]", "walk1.bmp", "[/PtnDef]"});
+    folder.write(std::string(kSoftUtf8) + "/a.mvs", script);
+    folder.writeBmp(std::string(kSoftUtf8) + "/walk1.bmp", solidImage(3, 3, kRed));
+    folder.write(std::string(kShowSjis), script);
+    for (const std::string& asked : {folder.file(std::string(kSoftSjis) + "/a.mvs"), folder.file(std::string(kShowUtf8))}) {
+        SCOPED_TRACE(asked);
+        const std::optional<FoundFile> found = findScriptFile(asked);
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(found->converted);
+        // The frames come from the folder found.
+        LoadScript(asked, data);
+        EXPECT_EQ(data.PatternCount, 1);
+    }
+    EXPECT_FALSE(findScriptFile(folder.file("\x83\xFF.mvs")));
+    EXPECT_FALSE(findScriptFile(folder.file("walk1.bmp"))->converted);
+}
+#endif
 
 } // namespace
 } // namespace morravix

@@ -281,5 +281,18 @@ TEST(Paint, TypeAIsBlackTypeBIsTheSnapshot) {
     EXPECT_EQ(window.client(), snapshotPart);
 }
 
+TEST(Paint, AWindowThatGrewPastTheSnapshotIsBlackBeyondIt) {
+    SaverState state;
+    state.DesktopImage = positionedDesktop(100, 60);
+    state.settings.DspMode = 1;
+    TestWindow window(130, 80);
+    window.canvas().fillRect({0, 0, 130, 80}, 0x808080); // what the new area held before
+
+    FormPaint(state, window.canvas(), window.clientSize());
+    Bitmap expected(130, 80, kBlack);
+    expected.draw(0, 0, state.DesktopImage);
+    EXPECT_EQ(window.client(), expected);
+}
+
 } // namespace
 } // namespace morravix::testing

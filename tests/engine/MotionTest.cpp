@@ -77,6 +77,33 @@ INSTANTIATE_TEST_SUITE_P(Engine, EdgePushes,
                          ::testing::Values(EdgeCase{0, 5.0}, EdgeCase{1, 2.5}, EdgeCase{2, 1.0}, EdgeCase{3, 0.5},
                                            EdgeCase{4000, -5.0}, EdgeCase{3999, -2.5}, EdgeCase{3997, -0.5}));
 
+// The screen grows and shrinks under a running saver: the edges are the window's as it is
+// at each step.
+TEST(Motion, TheBoundsFollowTheWindowsSize) {
+    SaverState state;
+    giveFrames(state, 30, 40);
+    headless::HeadlessSystem system;
+    TestWindow window(200, 150);
+    addSprite(state, 100, 60, 1, 0);
+    const auto run = [&](std::int32_t steps) {
+        float widest = 0;
+        for (std::int32_t i = 0; i < steps; ++i) {
+            MoveSprite(state, 1, {system, window});
+            widest = std::max(widest, state.Sprites[1].X);
+        }
+        return widest;
+    };
+    run(500);
+    window.setBounds(0, 0, 800, 600);
+    EXPECT_GT(run(3000), 200.0f) << "the figure never went into the new area";
+
+    window.setBounds(0, 0, 200, 150);
+    run(3000);
+    const Sprite& moved = state.Sprites[1];
+    EXPECT_LT(moved.X, 200.0f);
+    EXPECT_LT(moved.Y, 150.0f);
+}
+
 // A window exactly one box wide: the edge pushes cancel and nx can never lie in [0, 0).
 TEST(Motion, RefusedAxisKeepsPositionButTakesDirection) {
     for (const Single oldDx : {1.0f, -1.0f}) {

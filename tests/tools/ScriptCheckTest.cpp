@@ -162,6 +162,23 @@ TEST(ScriptCheck, PlainReportListsStepsAndNotes) {
                           "end of file: file ends inside the script section\n");
 }
 
+#ifndef _WIN32
+// A script folder from Japanese Windows whose names were converted to UTF-8 when copied,
+// asked for by its Shift-JIS name: found, and named as text.
+TEST(ScriptCheck, AScriptFoundInTheOtherEncodingIsNamed) {
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
+    TempFolder folder;
+    folder.writeBmp("\xE8\xA1\xA8/walk1.bmp", solidImage(4, 4, 0xFF0000)); // 表/walk1.bmp
+    const std::string script = folder.write("\xE8\xA1\xA8/walk.mvs", "[PtnDef]\r\nwalk1.bmp\r\n[/PtnDef]\r\n");
+    const std::string asked = folder.file("\x95\x5C/walk.mvs");
+    const ToolRun run = runCheck(quoted(asked));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "file: " + script + "\nframes: 1 of 4 x 4\nsteps: 0\n"
+                          "note: the script was found under its name in the other encoding (Shift-JIS or UTF-8): " +
+                              script + "\nend of file: no [ScriptDef] line\n");
+}
+#endif
+
 TEST(ScriptCheck, FramesAreWrittenAsPng) {
     TempFolder folder;
     testing::RgbImage first = solidImage(3, 2, 0x102030);

@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstdio>
 
+#include "runtime/Utf8.h"
+
 namespace morravix {
 
 namespace {
@@ -21,41 +23,6 @@ void appendCodePoint(std::string& out, std::uint32_t code) {
         appendEscape(out, 0xD800 + (code >> 10));
         appendEscape(out, 0xDC00 + (code & 0x3FF));
     }
-}
-
-// The code point of the UTF-8 sequence at text[i], and its length; length 0 when the bytes
-// there are not a well-formed sequence (overlong forms and surrogates included).
-std::uint32_t decodeUtf8(std::string_view text, std::size_t i, std::size_t& length) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::uint32_t code = 0;
-    std::uint32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, code = lead & 0x1F, least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, code = lead & 0x0F, least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, code = lead & 0x07, least = 0x10000;
-    } else {
-        length = 0;
-        return 0;
-    }
-    if (i + length > text.size()) {
-        length = 0;
-        return 0;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto trail = static_cast<unsigned char>(text[i + k]);
-        if ((trail & 0xC0) != 0x80) {
-            length = 0;
-            return 0;
-        }
-        code = (code << 6) | (trail & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        length = 0;
-        return 0;
-    }
-    return code;
 }
 
 } // namespace

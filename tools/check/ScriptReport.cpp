@@ -20,9 +20,12 @@ void printLine(TextRef text, const std::vector<std::string>& args) {
 std::string number(std::int32_t value) { return std::to_string(value); }
 
 // The saver loads nothing, and says nothing, when no regular file is at the path; the
-// author is told why.
+// author is told why, and where a conversion of its name found the script.
 std::optional<Message> pathNote(const std::string& file) {
-    if (fileExists(file)) return std::nullopt;
+    if (const std::optional<FoundFile> found = findScriptFile(file)) {
+        if (!found->converted) return std::nullopt;
+        return Message(&Texts::noteScriptFoundConverted, {pathForDisplay(found->path)});
+    }
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(file, error);
     const std::string shown = pathForDisplay(file);

@@ -14,7 +14,7 @@ namespace morravix {
 
 struct ScriptReport {
     ScriptData data;
-    std::optional<Message> pathNote; // why nothing was read
+    std::optional<Message> pathNote; // why nothing was read, or where the script was found
     std::vector<ScriptNote> notes;
     std::optional<Error> error;
 };

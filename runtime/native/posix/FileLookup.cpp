@@ -2,6 +2,9 @@
 // name's trailing blanks and dots are dropped, since scripts are written and tried on
 // Windows. Only ASCII letters are folded; other bytes must match.
 #include "runtime/FileLookup.h"
+#include "runtime/Paths.h"
+#include "runtime/Utf8.h"
+#include "runtime/native/posix/ShiftJis.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -52,8 +55,23 @@ std::string_view withoutTrailingBlanksAndDots(std::string_view name) {
 
 std::string nativeScriptName(std::string_view name) {
     std::string out(name);
-    std::replace(out.begin(), out.end(), '\\', '/');
+    // UTF-8 never holds 0x5C inside a character, and its bytes would read as lead bytes.
+    const bool doubleByte = !isUtf8(name);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        if (doubleByte && isShiftJisLeadByte(static_cast<unsigned char>(out[i]))) {
+            ++i;
+        } else if (out[i] == '\\') {
+            out[i] = '/';
+        }
+    }
     return out;
+}
+
+std::optional<std::string> otherEncodingOf(std::string_view name) {
+    if (!isUtf8(name)) return native::utf8FromShiftJis(name);
+    const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii) return std::nullopt;
+    return native::shiftJisFromUtf8(name);
 }
 
 std::string findFileLikeWindows(const std::string& path) {

@@ -1,7 +1,8 @@
 // Paths and file replacement on Linux: names are UTF-8 bytes and "/" separates.
-// Leaves out: any character-set conversion (paths are shown as they are).
 #include "runtime/Paths.h"
+#include "runtime/Utf8.h"
 #include "runtime/native/NativeFiles.h"
+#include "runtime/native/posix/ShiftJis.h"
 #include "runtime/native/posix/TrustedFolder.h"
 
 #include <fcntl.h>
@@ -49,7 +50,10 @@ std::string absolutePath(const std::string& path) {
 }
 
 std::string pathForDisplay(const std::string& path) {
-    return path;
+    if (isUtf8(path)) return path;
+    // Names from an archive made on Japanese Windows keep their Shift-JIS bytes.
+    if (auto decoded = native::utf8FromShiftJis(path)) return *std::move(decoded);
+    return utf8WithUnreadableMarked(path);
 }
 
 namespace native {

@@ -7,6 +7,10 @@ std::string nativeScriptName(std::string_view name) {
     return std::string(name);
 }
 
+std::optional<std::string> otherEncodingOf(std::string_view) {
+    return std::nullopt;
+}
+
 std::string findFileLikeWindows(const std::string& path) {
     return path;
 }

@@ -21,6 +21,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -32,10 +33,12 @@
 #include "AboutDlg/TAboutBox.h"
 #include "MvSet/TMorravixPramSet.h"
 #include "content/SaverSettings.h"
+#include "content/ScriptLoader.h"
 #include "platform/qt/QtDialogForm.h"
 #include "platform/qt/QtUi.h"
 #include "runtime/Paths.h"
 #include "tests/platform/qt/DisplaylessHost.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/ScopedEnvironment.h"
 
 // Failures print texts, not UTF-16 units.
@@ -59,8 +62,9 @@ class QtDialogFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        folder_ = fs::temp_directory_path() / ("morravix-dialog-" + std::to_string(::getpid()) + "-" +
-                                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(test.begin(), test.end(), '/', '-'); // a case of a table
+        folder_ = fs::temp_directory_path() / ("morravix-dialog-" + std::to_string(::getpid()) + "-" + test);
         fs::remove_all(folder_);
         fs::create_directories(folder_);
         settingsFile_ = (folder_ / "morravix.ini").string();
@@ -318,6 +322,43 @@ TEST_F(QtDialogFormTest, OutOfRangeSettingsShowBoundedAndAreWrittenBackBounded) 
     EXPECT_TRUE(written.StopOnMouseClick);
     EXPECT_EQ(written.scriptPath, "/typed/by hand.mvs");
 }
+
+// A script folder whose name is not UTF-8: unzipped from a Japanese Windows archive, or
+// named in Latin-1.
+struct StoredPathCase {
+    const char* name;
+    std::string folder; // its bytes
+    std::string shown;  // what the edit shows of them
+};
+
+class QtDialogStoredPath : public QtDialogFormTest, public ::testing::WithParamInterface<StoredPathCase> {};
+
+TEST_P(QtDialogStoredPath, ShownAsTextAndWrittenBackAsStoredWhenLeftAlone) {
+    const fs::path scripts = folder_ / GetParam().folder;
+    fs::create_directories(scripts);
+    std::ofstream(scripts / "walk.mvs", std::ios::binary) << "[PtnDef]\r\nwalk1.bmp\r\n[/PtnDef]\r\n";
+    morravix::testing::writeBmpFile((scripts / "walk1.bmp").string(), morravix::testing::solidImage(4, 4, 0xFF0000));
+    const std::string stored =
+        "[Morravix]\nSpeed=20\nMorravixCnt=5\nDspMode=1\nStopOnKey=1\nStopOnMouseMove=0\nStopOnMouseClick=1\n"
+        "Script=" + (scripts / "walk.mvs").string() + "\n";
+    std::ofstream(settingsFile_, std::ios::binary) << stored;
+
+    openDialog();
+    EXPECT_EQ(control<QLineEdit>("ScriptFileEd")->text(), qt(folder_.string() + "/" + GetParam().shown + "/walk.mvs"));
+    click("OkBtn");
+    EXPECT_TRUE(application_->terminated());
+    EXPECT_EQ(readFile(settingsFile_), stored);
+    ScriptData script;
+    LoadScript(ReadSettings(settingsFile_).scriptPath, script);
+    EXPECT_EQ(script.PatternCount, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, QtDialogStoredPath,
+                         ::testing::Values(StoredPathCase{"Latin1", "caf\xE9", "caf\xEF\xBF\xBD"},
+                                           // 表示 and ソフト, each with a trail byte "\\"
+                                           StoredPathCase{"ShiftJis", "\x95\x5C\x8E\xA6\x83\x5C\x83\x74\x83\x67",
+                                                          "\xE8\xA1\xA8\xE7\xA4\xBA\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QtDialogFormTest, OkWithNoStopConditionTicksTheKeyAndStaysOpen) {
     std::ofstream(settingsFile_) << "[Morravix]\nSpeed=30\n";

@@ -9,10 +9,13 @@
 //                                  (state: a scroll bar's position, a button's check state;
 //                                  the window's own line, class "window", gives whether it
 //                                  takes input and its client area on the screen)
+//   probe display-mode <w> <h>     changes the primary display's resolution, as a user does in
+//                                  the display settings; exit code 1 when the system refuses
 // Texts are UTF-8. Exit code 1 when the window is not there.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <cwchar>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,12 +129,25 @@ int wmain(int argc, wchar_t** argv) {
                         top + GetSystemMetrics(SM_CYVIRTUALSCREEN)}) + "\n");
         return 0;
     }
+    if (command == L"display-mode" && argc > 3) {
+        // The current mode with another size: its depth and rate stay as they are.
+        DEVMODEW mode{};
+        mode.dmSize = sizeof mode;
+        EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &mode);
+        mode.dmPelsWidth = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
+        mode.dmPelsHeight = static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10));
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+        const LONG result = ChangeDisplaySettingsW(&mode, 0);
+        if (result == DISP_CHANGE_SUCCESSFUL) return 0;
+        print("refused: " + std::to_string(result) + "\n");
+        return 1;
+    }
     if (command == L"resources" && argc > 2) return printResources(argv[2]);
     if (command == L"controls" && argc > 2) {
         std::pair<std::wstring, int> search{argv[2], 0};
         EnumWindows(&printTopLevel, reinterpret_cast<LPARAM>(&search));
         return search.second > 0 ? 0 : 1;
     }
-    print("usage: probe saver-running | probe virtual-screen | probe resources <file> | probe controls <class>\n");
+    print("usage: probe saver-running | probe virtual-screen | probe display-mode <w> <h> | probe resources <file> | probe controls <class>\n");
     return 2;
 }

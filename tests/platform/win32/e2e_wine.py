@@ -100,6 +100,13 @@ class Session(DisplaySession):
         _, self.env["DISPLAY"] = self.start_x_server(["Xvfb", "-screen", "0", f"{width}x{height}x24"])
         self.start_window_manager()
 
+    def start_resizable_display(self):
+        """A screen that RandR can resize (Debian's Xvfb cannot): Xephyr nested in an Xvfb."""
+        _, host = self.start_x_server(["Xvfb", "-screen", "0", "1700x1300x24"])
+        _, self.env["DISPLAY"] = self.start_x_server(
+            ["Xephyr", "-resizeable", "-screen", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}"], dict(self.env, DISPLAY=host))
+        self.start_window_manager()
+
     def start_monitors(self, heads):
         """Several monitors: Xephyr's Xinerama heads, (width, height, x, y) each, the first the
         primary, nested in an Xvfb that only holds their windows."""
@@ -514,6 +521,21 @@ def dialog_ok(session):
           f"the settings file holds {read_settings(session.settings)}")
 
 
+def dialog_keeps_bytes(session):
+    """A stored path that an edit cannot give back as it is (Latin-1 under Japanese Windows'
+    code page, where E9 2E is no character): OK with the field untouched writes the file
+    back byte for byte."""
+    session.env["LANG"] = "ja_JP.UTF-8"
+    stored = (b"[Morravix]\r\nSpeed=30\r\nMorravixCnt=7\r\nDspMode=1\r\nStopOnKey=1\r\nStopOnMouseMove=0\r\n"
+              b"StopOnMouseClick=1\r\nScript=C:\\scripts\\caf\xe9.mvs\r\n")
+    session.settings.write_bytes(stored)
+    dialog = session.start(session.scr, "/c")
+    dialog_rows(session)
+    session.xdotool("key", "Return")
+    check(session.wait_exit(dialog) == 0, "OK did not end the program with 0")
+    check(session.settings.read_bytes() == stored, f"the settings file holds {session.settings.read_bytes()!r}")
+
+
 def dialog_cancel(session):
     write_settings(session.settings, STORED)
     before = session.settings.read_bytes()
@@ -854,6 +876,67 @@ def virtual_screen(session):
         session.wait_server()
 
 
+# A case's answer when it cannot run here; CTest counts the test as skipped.
+SKIPPED = 77
+
+
+def is_32_bit(program):
+    """True when the PE file is an i386 program."""
+    data = Path(program).read_bytes()[:4096]
+    header = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<H", data, header + 4)[0] == 0x14C
+
+
+def display_change(session):
+    """The display's resolution changes while /s runs, as in the display settings: the system
+    tells the saver with WM_DISPLAYCHANGE, and the window covers the virtual screen as it is
+    now, black over the new area in Type-A and in Type-B (its snapshot was taken before the
+    area existed), never what lies behind."""
+    session.run("xsetroot", "-solid", "#3060a0")  # behind every window, where the saver is not
+    script = write_walk_script(session)
+    code, output = session.probe("display-mode", str(SCREEN_WIDTH), str(SCREEN_HEIGHT))
+    if code != 0 and is_32_bit(session.args.probe):
+        # Wine 8 refuses every mode to a 32-bit program (DISP_CHANGE_BADMODE, even for a
+        # mode it lists), and no 64-bit one is built beside it.
+        print(f"SKIP display-change: Wine refuses a 32-bit program's mode change ({output.strip()})")
+        return SKIPPED
+    check(code == 0, f"Wine did not set the display to {SCREEN_WIDTH} x {SCREEN_HEIGHT}: {output.strip()}")
+    for mode in ("0", "1"):
+        write_settings(session.settings, {"DspMode": mode, "Script": script})
+        if mode == "1":  # the test desktop, for the snapshot
+            host, _, stop = session.start_host(120, fullscreen=True)
+            session.wait_window("MorravixTestHost")
+            time.sleep(1)
+        saver = start_saver_and_wait(session, "/s")
+        check(session.controls("TDesktopWindow")[0]["rect"] == (0, 0, SCREEN_WIDTH, SCREEN_HEIGHT),
+              "the saver does not cover the screen it started on")
+        for width, height in ((1280, 1024), (640, 480)):
+            code, _ = session.probe("display-mode", str(width), str(height))
+            check(code == 0, f"Wine did not change the display to {width} x {height}")
+            wait_for(lambda: session.controls("TDesktopWindow")[0]["rect"] == (0, 0, width, height), 10,
+                     f"the saver to cover {width} x {height}")
+            time.sleep(1)
+            image = session.screenshot(f"display-{mode}-{width}x{height}")
+            black, desktop, _, _ = colour_counts(image, 0, 0, min(width, SCREEN_WIDTH), min(height, SCREEN_HEIGHT))
+            shown, share = ("black", black) if mode == "0" else ("the desktop", desktop)
+            check(share > 0.6 * min(width, SCREEN_WIDTH) * min(height, SCREEN_HEIGHT),
+                  f"the saver over {width} x {height} does not show {shown} ({share})")
+            if width > SCREEN_WIDTH:
+                right = colour_counts(image, SCREEN_WIDTH, 0, width - SCREEN_WIDTH, height)
+                below = colour_counts(image, 0, SCREEN_HEIGHT, SCREEN_WIDTH, height - SCREEN_HEIGHT)
+                new_black = right[0] + below[0]
+                new_area = width * height - SCREEN_WIDTH * SCREEN_HEIGHT
+                check(new_black >= 0.95 * new_area, f"the new area is not black ({new_black} of {new_area})")
+        check(saver.poll() is None, "the saver ended when the screen changed")
+        code, _ = session.probe("display-mode", str(SCREEN_WIDTH), str(SCREEN_HEIGHT))
+        check(code == 0, "Wine did not set the display back")
+        if mode == "1":
+            end_by_key_over_host(session, saver, host, stop)
+        else:
+            session.xdotool("key", "space")
+            check(session.wait_exit(saver) == 0, "the saver did not exit with 0")
+
+
 DPI_SCREEN = (1600, 1200)
 
 
@@ -937,6 +1020,7 @@ CASES = {
     "preview": preview,
     "preview-bad-handle": preview_bad_handle,
     "dialog-ok": dialog_ok,
+    "dialog-keeps-bytes": dialog_keeps_bytes,
     "dialog-cancel": dialog_cancel,
     "dialog-defaults": dialog_defaults,
     "dialog-write-refused": dialog_write_refused,
@@ -951,6 +1035,7 @@ CASES = {
     "host-settings": host_settings,
     "dpi": dpi,
     "virtual-screen": virtual_screen,
+    "display-change": display_change,
     "resources": resources,
     "planted-library": planted_library,
 }
@@ -985,9 +1070,12 @@ def main():
         try:
             if args.case == "virtual-screen":
                 session.start_monitors(MONITORS)
+            elif args.case == "display-change":
+                session.start_resizable_display()
             else:
                 session.start_display(*(DPI_SCREEN if args.case == "dpi" else ()))
-            CASES[args.case](session)
+            if CASES[args.case](session) == SKIPPED:
+                return SKIPPED
         finally:
             session.close()
     except Failure as failure:

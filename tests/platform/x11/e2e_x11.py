@@ -569,6 +569,93 @@ def case_type_b(session):
     check(other < 5 * 100 * 100, "more than five figures' worth drawn (%d)" % other)
 
 
+def case_huge_script(session):
+    """A wrong file picked as the script: 1 GiB, its first 32 MiB one line. The saver reads
+    16 MiB of it, shows its window and ends on a key as ever."""
+    script = os.path.join(session.folder, "huge.mvs")
+    with open(script, "wb") as out:
+        out.write(b"p" * (32 << 20))
+        out.truncate(1 << 30)  # the rest sparse
+    session.write_settings(Script=script)
+    saver = session.start("/s")
+    session.wait_for_saver(saver)
+    session.xdotool("key", "a")
+    ends_with(saver, 0)
+
+
+def counts_in(desktop, shot, inside):
+    """(black, desktop's own, other) counts of the shot's pixels whose (x, y) `inside` takes."""
+    black = same = other = 0
+    for y in range(shot.height):
+        for x in range(shot.width):
+            if not inside(x, y):
+                continue
+            offset = (y * shot.width + x) * 3
+            pixel = shot.pixels[offset:offset + 3]
+            own = (y * desktop.width + x) * 3
+            if pixel == b"\0\0\0":
+                black += 1
+            elif pixel == desktop.pixels[own:own + 3]:
+                same += 1
+            else:
+                other += 1
+    return black, same, other
+
+
+def window_size(session, window):
+    info = session.run("xwininfo", "-id", window)
+    return tuple(int(re.search(r"%s: *(\d+)" % field, info).group(1)) for field in ("Width", "Height"))
+
+
+def case_follows_the_screen(session):
+    """The screen grows and shrinks while /s runs (a monitor plugged in, a laptop docked): the
+    window follows it, the new area black in Type-A and in Type-B (the snapshot was taken
+    before it existed), never the live desktop. Debian's Xvfb cannot change its size, so a
+    resizable Xephyr nested in one is the screen."""
+    _, host = session.start_x_server(["Xvfb", "-screen", "0", "1700x1300x24"])
+    _, session.env["DISPLAY"] = session.start_x_server(["Xephyr", "-resizeable", "-screen", "800x600"],
+                                                       dict(session.env, DISPLAY=host))
+    large, small = (1280, 1024), (640, 480)
+    session.run("xrandr", "-s", "%dx%d" % large)
+    session.helper("pattern", *map(str, large))
+    desktop = session.grab()
+    for mode, label in ((0, "type-a"), (1, "type-b")):
+        session.run("xrandr", "-s", "800x600")
+        session.write_settings(DspMode=mode)
+        saver = session.start("/s")
+        session.wait_for_saver(saver)
+        [window] = session.saver_windows()
+
+        session.run("xrandr", "-s", "%dx%d" % large)
+        time.sleep(1.5)
+        check(window_size(session, window) == large, "the %s window is %s on a screen of %s"
+              % (label, window_size(session, window), large))
+        shot = session.screenshot(label + "-grown")
+        black, same, other = counts_in(desktop, shot, lambda x, y: x >= 800 or y >= 600)
+        new_area = black + same + other
+        check(same < new_area * 0.01, "the grown %s screen shows the desktop in its new area (%d of %d)"
+              % (label, same, new_area))
+        check(black > new_area * 0.9, "the grown %s screen is not black in its new area (%d of %d)"
+              % (label, black, new_area))
+        black, same, _ = counts_in(desktop, shot, lambda x, y: x < 800 and y < 600)
+        if mode == 0:
+            check(black > 800 * 600 * 0.7, "the grown type-a screen is not black (%d)" % black)
+        else:
+            check(same > 800 * 600 * 0.8, "the grown type-b screen lost its snapshot (%d)" % same)
+
+        session.run("xrandr", "-s", "%dx%d" % small)
+        time.sleep(1.5)
+        check(window_size(session, window) == small, "the %s window is %s on a screen of %s"
+              % (label, window_size(session, window), small))
+        shot = session.screenshot(label + "-shrunk")
+        black, same, _ = counts_in(desktop, shot, lambda x, y: True)
+        key, share = ("black", black) if mode == 0 else ("desktop", same)
+        check(share > small[0] * small[1] * 0.7, "the shrunk %s screen is not %s (%d)" % (label, key, share))
+        check(saver.poll() is None, "the %s saver ended when the screen changed" % label)
+        session.xdotool("key", "a")
+        ends_with(saver, 0)
+
+
 CASES = cases_of(globals())
 
 if __name__ == "__main__":
