@@ -71,7 +71,11 @@ int main(int argc, char** argv) {
         x11::QtUi qt;
         wayland::WaylandSystem system(*display, qt, std::move(arguments));
         wayland::WaylandApplication application(system, *display, qt);
-        const int code = MorravixMain(application, system, HostCommandLine::WithSettingOptions);
+        int code = MorravixMain(application, system, HostCommandLine::WithSettingOptions);
+        if (application.compositorLost()) {
+            std::cerr << texts().applicationTitle << ": " << texts().compositorLost << std::endl;
+            code = 1;
+        }
         // Qt 6.4's Wayland display can hang in its teardown once a box has been shown (its
         // event thread waits for a read that never comes). Everything the run changed is
         // given back by now; the compositor drops what the connections held and the lock

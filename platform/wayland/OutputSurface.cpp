@@ -10,9 +10,9 @@ namespace morravix::wayland {
 
 namespace {
 
-// Each surface has at most this many buffers; more would mean a compositor that holds
-// them all, and then we wait for it.
-constexpr std::size_t kMaxBuffers = 3;
+// Each surface has a pair of buffers: one the compositor shows, one we fill. A compositor
+// that holds both makes us wait for it.
+constexpr std::size_t kMaxBuffers = 2;
 
 // More rectangles than this in one list become the one around them all (a compositor that
 // shows nothing for a long time, while figures keep spawning elsewhere).

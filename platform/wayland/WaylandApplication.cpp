@@ -54,7 +54,10 @@ void WaylandApplication::showMainForm() {
     dialogs_.showDialog();
 }
 
-void WaylandApplication::connectionLost() { terminate(); }
+void WaylandApplication::connectionLost() {
+    compositorLost_ = true;
+    terminate();
+}
 
 bool WaylandApplication::processOneMessage() {
     if (SignalPipe::takeSignal()) {

@@ -21,6 +21,9 @@ public:
     WaylandApplication(WaylandSystem& system, WaylandDisplay& display, x11::QtUi& qt);
     ~WaylandApplication() override;
 
+    // The compositor went away while the program ran (its exit code is then 1, as on X11).
+    bool compositorLost() const { return compositorLost_; }
+
     NativeHandle applicationWindow() const override { return 0; }
     void showWindow(NativeHandle, bool) override {}
     Rect windowRect(NativeHandle) override { return {}; }
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<WaylandSaverForm> saver_;
     x11::QtDialogHost dialogs_;
     bool socketMayHaveData_ = true; // the connection is worth a read
+    bool compositorLost_ = false;
 };
 
 } // namespace morravix::wayland

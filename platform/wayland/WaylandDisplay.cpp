@@ -185,11 +185,22 @@ void WaylandDisplay::describeWithXdgOutput(Output& output) {
 }
 
 void WaylandDisplay::outputDone(Output& output) {
+    if (output.logical.width() <= 0 || output.logical.height() <= 0) return;
+    // wl_output's own description, sent as it is bound, has no place in the layout (wlroots
+    // says (0, 0) for every output): with xdg-output the description is complete only once
+    // its place and size have come too.
+    if (output.xdgOutput != nullptr && !(output.hasLogicalPosition && output.hasLogicalSize)) return;
     // An output is described again when its mode or place changes; only the first counts
     // as its arrival.
-    if (output.ready || output.logical.width() <= 0 || output.logical.height() <= 0) return;
-    output.ready = true;
-    if (listener_ != nullptr) listener_->outputAdded(output);
+    if (!output.ready) {
+        output.ready = true;
+        output.announced = output.logical;
+        if (listener_ != nullptr) listener_->outputAdded(output);
+        return;
+    }
+    if (output.logical == output.announced) return;
+    output.announced = output.logical;
+    if (listener_ != nullptr) listener_->outputMoved(output);
 }
 
 void WaylandDisplay::globalRemove(void* data, wl_registry*, std::uint32_t name) {

@@ -30,6 +30,7 @@ struct Output {
     // Where it lies in the compositor's layout, in logical pixels.
     Rect logical;
     bool ready = false; // its first description is complete
+    Rect announced;     // where it was when the listener last heard of it
     // While the description comes in.
     std::int32_t geometryX = 0, geometryY = 0, modeWidth = 0, modeHeight = 0, scale = 1;
     bool hasLogicalPosition = false, hasLogicalSize = false;
@@ -42,6 +43,8 @@ public:
     virtual ~DisplayListener() = default;
     virtual void outputAdded(Output& output) = 0;
     virtual void outputRemoved(Output& output) = 0;
+    // A ready output was moved or resized in the layout.
+    virtual void outputMoved(Output& output) = 0;
     // A keyboard or pointer came or went.
     virtual void seatCapabilitiesChanged() = 0;
 };

@@ -184,6 +184,12 @@ void WaylandSaverForm::outputRemoved(Output& output) {
     surfaces_.remove_if([&](const auto& surface) { return &surface->output() == &output; });
 }
 
+void WaylandSaverForm::outputMoved(Output& output) {
+    // Its surface would show another part of the canvas now: a new one takes its place.
+    outputRemoved(output);
+    outputAdded(output);
+}
+
 void WaylandSaverForm::paint(OutputSurface& surface) {
     canvas_.restrictTo(&surface);
     application_.guard([&] { events_.FormPaint(canvas_); });

@@ -85,6 +85,7 @@ private:
     void paint(OutputSurface& surface) override;
     void outputAdded(Output& output) override;
     void outputRemoved(Output& output) override;
+    void outputMoved(Output& output) override;
     void seatCapabilitiesChanged() override;
     void cover(Output& output);
     // A surface on every output; returns when each shows.

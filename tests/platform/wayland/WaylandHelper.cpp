@@ -121,6 +121,11 @@ public:
             return true;
         });
     }
+    // Painted again for its new place.
+    void outputMoved(Output& output) override {
+        outputRemoved(output);
+        outputAdded(output);
+    }
     void seatCapabilitiesChanged() override {
         if (pointer_ != nullptr || (display_.seatCapabilities() & WL_SEAT_CAPABILITY_POINTER) == 0) return;
         pointer_ = wl_seat_get_pointer(display_.seat());

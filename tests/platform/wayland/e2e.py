@@ -139,15 +139,17 @@ class Session:
     def click(self, button):
         self.pointer_command("click %d" % button)
 
-    def add_second_output(self):
+    def add_output(self, width, height, x, y):
         names = set(self.output_names())
         self.run("swaymsg", "create_output")
         added = [name for name in self.output_names() if name not in names]
         check(len(added) == 1, "no output was added")
-        width, height, x, y = SECOND_OUTPUT
         self.run("swaymsg", "output", added[0], "mode", "%dx%d" % (width, height), "position", str(x), str(y))
         time.sleep(0.5)  # the helper paints it
         return added[0]
+
+    def add_second_output(self):
+        return self.add_output(*SECOND_OUTPUT)
 
     def output_names(self):
         return [output["name"] for output in json.loads(self.run("swaymsg", "-t", "get_outputs", "-r"))
@@ -313,25 +315,51 @@ def case_two_outputs(session):
     ends_with(saver, 0)
 
 
-def case_outputs_come_and_go(session):
-    """An output added while the saver runs is covered at once; one removed changes nothing else."""
-    session.write_settings(DspMode=0)
-    _, _, desktop = session.screenshot("desktop")
-    saver = session.start("/s")
-    session.wait_for_saver(saver, desktop)
-    second = session.add_second_output()
-    deadline = time.monotonic() + 5
+def wait_for_shot(session, label, output, wanted, what, timeout=5):
+    deadline = time.monotonic() + timeout
     while True:
-        width, height, shot = session.screenshot("added", second)
-        black = black_pixels(shot)
-        if black > width * height * 0.9:
-            break
-        check(time.monotonic() < deadline, "the added output is not covered (%d black)" % black)
+        _, _, shot = session.screenshot(label, output)
+        if shot == wanted:
+            return
+        check(time.monotonic() < deadline, what)
         time.sleep(0.2)
+
+
+def case_outputs_come_and_go(session):
+    """Outputs added while the saver runs show their own part of the layout at once: one in
+    the place of an output that went, that output's part of the snapshot; one beyond the
+    layout, black. Type-B with no figures, so the screen is the snapshot itself."""
+    second = session.add_second_output()
+    session.write_settings(DspMode=1, Script="")
+    _, _, second_desktop = session.screenshot("second-desktop", second)
+    saver = session.start("/s")
+    deadline = time.monotonic() + 10
+    while not session.lock_held():
+        check(saver.poll() is None and time.monotonic() < deadline, "the saver did not start")
+        time.sleep(0.05)
+    time.sleep(1.5)
+    # From now on nothing but the saver paints what the outputs show.
+    session.desktop.stdin.close()
+    session.desktop.wait(5)
     session.run("swaymsg", "output", second, "disable")
+    width, height, x, y = SECOND_OUTPUT
+    replacement = session.add_output(width, height, x, y)
+    wait_for_shot(session, "replacement", replacement, second_desktop,
+                  "the output in the second one's place does not show its part of the snapshot")
+    beyond = session.add_output(320, 240, 0, FIRST_OUTPUT[1])
+    wait_for_shot(session, "beyond", beyond, bytes(320 * 240 * 3), "the output beyond the layout is not black")
+    session.run("swaymsg", "output", replacement, "disable")
     keeps_running(saver)
     session.key()
     ends_with(saver, 0)
+
+
+def case_compositor_gone(session):
+    """The compositor ends under the saver: the saver ends too, with 1, as on X11."""
+    saver = start_covering(session)
+    session.server.kill()
+    session.server.wait(5)
+    ends_with(saver, 1)
 
 
 def start_covering(session, **settings):
