@@ -1,5 +1,5 @@
 // The entry of the Linux saver: the Wayland System and Application when the session is a
-// Wayland one whose compositor offers layer-shell, else the X11 ones (a plain X session,
+// Wayland one whose compositor offers layer-shell or xdg-shell, else the X11 ones (a plain X session,
 // XWayland, or xscreensaver lending its X window); then the portable program.
 #include <cstdio>
 #include <cstdlib>
@@ -47,15 +47,22 @@ bool isSet(const char* name) {
 }
 
 #ifdef MORRAVIX_WAYLAND
-// The compositor, when the saver can cover its outputs.
-std::unique_ptr<wayland::WaylandDisplay> waylandSession() {
+// The compositor, when the saver can cover its outputs; else what it lacks for that, in
+// `lacking`.
+std::unique_ptr<wayland::WaylandDisplay> waylandSession(std::string& lacking) {
     // xscreensaver runs us in a window of its X server.
     if (!isSet("WAYLAND_DISPLAY") || isSet("XSCREENSAVER_WINDOW")) return nullptr;
     std::unique_ptr<wayland::WaylandDisplay> display = wayland::WaylandDisplay::connect();
-    if (!display || display->layerShell() == nullptr || display->compositor() == nullptr || display->shm() == nullptr) {
-        return nullptr;
+    if (!display) return nullptr;
+    std::vector<std::string> missing;
+    if (display->compositor() == nullptr) missing.emplace_back("wl_compositor");
+    if (display->shm() == nullptr) missing.emplace_back("wl_shm");
+    if (display->layerShell() == nullptr && display->wmBase() == nullptr) {
+        missing.emplace_back("zwlr_layer_shell_v1 / xdg_wm_base");
     }
-    return display;
+    if (missing.empty()) return display;
+    for (const std::string& name : missing) lacking += (lacking.empty() ? "" : ", ") + name;
+    return nullptr;
 }
 #endif
 
@@ -67,7 +74,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     if (const std::optional<int> code = answerTerminal(arguments)) return *code;
 #ifdef MORRAVIX_WAYLAND
-    if (std::unique_ptr<wayland::WaylandDisplay> display = waylandSession()) {
+    std::string waylandLacks;
+    if (std::unique_ptr<wayland::WaylandDisplay> display = waylandSession(waylandLacks)) {
         x11::QtUi qt;
         wayland::WaylandSystem system(*display, qt, std::move(arguments));
         wayland::WaylandApplication application(system, *display, qt);
@@ -86,6 +94,13 @@ int main(int argc, char** argv) {
 #endif
     std::optional<x11::X11Display> connection = x11::X11Display::open();
     if (!connection) {
+#ifdef MORRAVIX_WAYLAND
+        if (!waylandLacks.empty()) {
+            std::cerr << texts().applicationTitle << ": " << Message(&Texts::compositorLacks, {waylandLacks}).text()
+                      << std::endl;
+            return 1;
+        }
+#endif
         const std::string shown = isSet("DISPLAY") ? std::string(std::getenv("DISPLAY")) : std::string(texts().displayNotSet);
         std::cerr << texts().applicationTitle << ": " << Message(&Texts::cannotOpenDisplay, {shown}).text() << std::endl;
         return 1;

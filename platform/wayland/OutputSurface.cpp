@@ -60,11 +60,34 @@ void copyRect(const Bitmap& from, ShmBuffer& to, const Rect& rect) {
 
 const zwlr_layer_surface_v1_listener OutputSurface::layerListener_ = {
     .configure =
-        [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
-            static_cast<OutputSurface*>(data)->configure(serial, static_cast<std::int32_t>(width),
+        [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
+            zwlr_layer_surface_v1_ack_configure(layer, serial);
+            static_cast<OutputSurface*>(data)->configure(static_cast<std::int32_t>(width),
                                                          static_cast<std::int32_t>(height));
         },
     .closed = [](void* data, zwlr_layer_surface_v1*) { static_cast<OutputSurface*>(data)->closed_ = true; },
+};
+
+const xdg_surface_listener OutputSurface::xdgSurfaceListener_ = {
+    .configure =
+        [](void* data, xdg_surface* surface, std::uint32_t serial) {
+            auto& self = *static_cast<OutputSurface*>(data);
+            xdg_surface_ack_configure(surface, serial);
+            self.configure(self.toplevelWidth_, self.toplevelHeight_);
+        },
+};
+
+const xdg_toplevel_listener OutputSurface::toplevelListener_ = {
+    .configure =
+        [](void* data, xdg_toplevel*, std::int32_t width, std::int32_t height, wl_array*) {
+            auto& self = *static_cast<OutputSurface*>(data);
+            self.toplevelWidth_ = width;
+            self.toplevelHeight_ = height;
+        },
+    // Asked to close (the compositor's own shortcut): the output is left to the desktop.
+    .close = [](void* data, xdg_toplevel*) { static_cast<OutputSurface*>(data)->closed_ = true; },
+    .configure_bounds = [](void*, xdg_toplevel*, std::int32_t, std::int32_t) {},
+    .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
 
 const wl_callback_listener OutputSurface::frameListener_ = {
@@ -80,7 +103,17 @@ OutputSurface::OutputSurface(WaylandDisplay& display, SurfaceOwner& owner, Outpu
                              bool idleInhibited)
     : display_(display), owner_(owner), output_(output), area_(area) {
     surface_ = wl_compositor_create_surface(display.compositor());
-    layer_ = zwlr_layer_shell_v1_get_layer_surface(display.layerShell(), surface_, output.output,
+    if (display.layerShell() != nullptr) {
+        becomeLayer();
+    } else {
+        becomeToplevel();
+    }
+    setIdleInhibited(idleInhibited);
+    wl_surface_commit(surface_);
+}
+
+void OutputSurface::becomeLayer() {
+    layer_ = zwlr_layer_shell_v1_get_layer_surface(display_.layerShell(), surface_, output_.output,
                                                    ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, kNamespace);
     zwlr_layer_surface_v1_add_listener(layer_, &layerListener_, this);
     // Size 0 with every edge anchored: the whole output, whatever panels reserve.
@@ -91,14 +124,30 @@ OutputSurface::OutputSurface(WaylandDisplay& display, SurfaceOwner& owner, Outpu
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
     zwlr_layer_surface_v1_set_keyboard_interactivity(layer_,
                                                      ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-    setIdleInhibited(idleInhibited);
-    wl_surface_commit(surface_);
+}
+
+void OutputSurface::becomeToplevel() {
+    xdgSurface_ = xdg_wm_base_get_xdg_surface(display_.wmBase(), surface_);
+    xdg_surface_add_listener(xdgSurface_, &xdgSurfaceListener_, this);
+    toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
+    xdg_toplevel_add_listener(toplevel_, &toplevelListener_, this);
+    xdg_toplevel_set_app_id(toplevel_, kNamespace);
+    xdg_toplevel_set_title(toplevel_, kNamespace);
+    xdg_toplevel_set_fullscreen(toplevel_, output_.output);
+    // Without this the compositor's own keys (switching windows, the overview) pass us by.
+    if (display_.shortcutsInhibit() != nullptr && display_.seat() != nullptr) {
+        shortcutsInhibitor_ =
+            zwp_keyboard_shortcuts_inhibit_manager_v1_inhibit_shortcuts(display_.shortcutsInhibit(), surface_, display_.seat());
+    }
 }
 
 OutputSurface::~OutputSurface() {
     if (frame_ != nullptr) wl_callback_destroy(frame_);
     if (inhibitor_ != nullptr) zwp_idle_inhibitor_v1_destroy(inhibitor_);
-    zwlr_layer_surface_v1_destroy(layer_);
+    if (shortcutsInhibitor_ != nullptr) zwp_keyboard_shortcuts_inhibitor_v1_destroy(shortcutsInhibitor_);
+    if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
+    if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
+    if (xdgSurface_ != nullptr) xdg_surface_destroy(xdgSurface_);
     wl_surface_destroy(surface_);
     buffers_.clear();
 }
@@ -113,8 +162,7 @@ void OutputSurface::setIdleInhibited(bool inhibited) {
     }
 }
 
-void OutputSurface::configure(std::uint32_t serial, std::int32_t width, std::int32_t height) {
-    zwlr_layer_surface_v1_ack_configure(layer_, serial);
+void OutputSurface::configure(std::int32_t width, std::int32_t height) {
     // Without a size of its own the surface keeps the output's.
     if (width <= 0) width = output_.logical.width();
     if (height <= 0) height = output_.logical.height();

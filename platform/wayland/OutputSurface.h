@@ -1,5 +1,7 @@
 // One output's surface of the saver window: an overlay layer surface anchored to every
-// edge, its part of the window's canvas, and the buffers that carry it to the compositor.
+// edge, or where the compositor has no layer-shell a full-screen xdg toplevel on that
+// output (no decorations, the compositor's shortcuts inhibited where it offers that); its
+// part of the window's canvas, and the buffers that carry it to the compositor.
 #pragma once
 
 #include <memory>
@@ -8,9 +10,14 @@
 #include "platform/wayland/ShmBuffer.h"
 #include "platform/wayland/WaylandDisplay.h"
 
+struct xdg_surface;
+struct xdg_surface_listener;
+struct xdg_toplevel;
+struct xdg_toplevel_listener;
 struct zwlr_layer_surface_v1;
 struct zwlr_layer_surface_v1_listener;
 struct zwp_idle_inhibitor_v1;
+struct zwp_keyboard_shortcuts_inhibitor_v1;
 
 namespace morravix::wayland {
 
@@ -31,6 +38,7 @@ protected:
 // copied into it, so a tick costs what it draws, whatever the size of the output.
 class OutputSurface {
 public:
+    // The layer surface's namespace and the toplevel's application id.
     static constexpr const char* kNamespace = "morravix";
 
     OutputSurface(WaylandDisplay& display, SurfaceOwner& owner, Output& output, Rect area, bool idleInhibited);
@@ -61,9 +69,14 @@ private:
         bool complete = false;   // ever brought up to date
     };
     static const ::zwlr_layer_surface_v1_listener layerListener_;
+    static const ::xdg_surface_listener xdgSurfaceListener_;
+    static const ::xdg_toplevel_listener toplevelListener_;
     static const ::wl_callback_listener frameListener_;
 
-    void configure(std::uint32_t serial, std::int32_t width, std::int32_t height);
+    void becomeLayer();
+    void becomeToplevel();
+    // The compositor's size for the surface (0: the output's).
+    void configure(std::int32_t width, std::int32_t height);
     void damage(const Rect& local);
     Buffer* freeBuffer();
 
@@ -73,6 +86,10 @@ private:
     Rect area_;
     wl_surface* surface_ = nullptr;
     zwlr_layer_surface_v1* layer_ = nullptr;
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_toplevel* toplevel_ = nullptr;
+    zwp_keyboard_shortcuts_inhibitor_v1* shortcutsInhibitor_ = nullptr;
+    std::int32_t toplevelWidth_ = 0, toplevelHeight_ = 0; // the toplevel's last configure
     zwp_idle_inhibitor_v1* inhibitor_ = nullptr;
     wl_callback* frame_ = nullptr; // the compositor has not yet shown the last commit
     Bitmap shown_;                 // what the surface shows, once every commit is in

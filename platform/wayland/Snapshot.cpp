@@ -1,12 +1,14 @@
 // Every output is captured at once; the compositor answers each within a frame or two.
 #include "platform/wayland/Snapshot.h"
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
 #include "platform/wayland/PortalScreenshot.h"
 #include "platform/wayland/Protocols.h"
 #include "platform/wayland/ShmBuffer.h"
+#include "runtime/Texts.h"
 
 namespace morravix::wayland {
 
@@ -129,6 +131,7 @@ Bitmap takeSnapshot(WaylandDisplay& display) {
         // The portal shows the whole layout in one picture.
         return composeLayout(size, bounds.left, bounds.top, {{bounds, std::move(*screenshot)}});
     }
+    std::cerr << texts().applicationTitle << ": " << texts().snapshotUnavailable << std::endl;
     return Bitmap(size.width, size.height);
 }
 

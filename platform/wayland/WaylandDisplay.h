@@ -12,11 +12,17 @@
 
 #include "runtime/Geometry.h"
 
+struct wp_fractional_scale_manager_v1;
+struct wp_viewporter;
+struct xdg_wm_base;
+struct xdg_wm_base_listener;
 struct zwlr_layer_shell_v1;
+struct zwp_keyboard_shortcuts_inhibit_manager_v1;
 struct zwlr_screencopy_manager_v1;
 struct zwp_idle_inhibit_manager_v1;
 struct zxdg_output_manager_v1;
 struct zxdg_output_v1;
+struct zxdg_output_v1_listener;
 
 namespace morravix::wayland {
 
@@ -68,6 +74,11 @@ public:
     zwlr_layer_shell_v1* layerShell() const { return layerShell_; }
     zwlr_screencopy_manager_v1* screencopy() const { return screencopy_; }
     zwp_idle_inhibit_manager_v1* idleInhibit() const { return idleInhibit_; }
+    // For compositors without layer-shell: full-screen toplevels.
+    xdg_wm_base* wmBase() const { return wmBase_; }
+    zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibit() const { return shortcutsInhibit_; }
+    wp_viewporter* viewporter() const { return viewporter_; }
+    wp_fractional_scale_manager_v1* fractionalScale() const { return fractionalScale_; }
 
     // Every output the compositor announced; those not yet ready are still being described.
     std::list<Output>& outputs() { return outputs_; }
@@ -96,6 +107,8 @@ private:
     static const wl_registry_listener registryListener_;
     static const wl_seat_listener seatListener_;
     static const wl_output_listener outputListener_;
+    static const ::xdg_wm_base_listener wmBaseListener_;
+    static const ::zxdg_output_v1_listener xdgOutputListener_;
 
     wl_display* display_;
     wl_registry* registry_ = nullptr;
@@ -107,6 +120,10 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     zwlr_screencopy_manager_v1* screencopy_ = nullptr;
     zwp_idle_inhibit_manager_v1* idleInhibit_ = nullptr;
+    xdg_wm_base* wmBase_ = nullptr;
+    zwp_keyboard_shortcuts_inhibit_manager_v1* shortcutsInhibit_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
+    wp_fractional_scale_manager_v1* fractionalScale_ = nullptr;
     zxdg_output_manager_v1* xdgOutputManager_ = nullptr;
     std::list<Output> outputs_; // stable addresses: listeners keep pointers
     DisplayListener* listener_ = nullptr;

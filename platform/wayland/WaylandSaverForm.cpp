@@ -209,6 +209,10 @@ bool WaylandSaverForm::ownsSurface(wl_surface* surface) const {
 
 void WaylandSaverForm::setIdleInhibited(bool inhibited) {
     idleInhibited_ = inhibited;
+    if (display_.idleInhibit() == nullptr) {
+        sessionIdle_.set(inhibited);
+        return;
+    }
     for (const auto& surface : surfaces_) surface->setIdleInhibited(inhibited);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/Application.h"
 #include "platform/wayland/OutputSurface.h"
+#include "platform/wayland/SessionIdleInhibit.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "platform/wayland/WaylandSystem.h"
 
@@ -101,6 +102,7 @@ private:
     Size size_;
     Rect origin_; // the layout's bounds when it showed: canvas (0, 0) is their top-left
     std::list<std::unique_ptr<OutputSurface>> surfaces_;
+    SessionIdleInhibit sessionIdle_; // where the compositor has no idle inhibitor
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointer_ = nullptr;
     wl_surface* cursorSurface_ = nullptr;
