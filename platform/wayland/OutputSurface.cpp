@@ -90,6 +90,16 @@ const xdg_toplevel_listener OutputSurface::toplevelListener_ = {
     .wm_capabilities = [](void*, xdg_toplevel*, wl_array*) {},
 };
 
+const wp_fractional_scale_v1_listener OutputSurface::fractionalListener_ = {
+    .preferred_scale =
+        [](void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+            auto& self = *static_cast<OutputSurface*>(data);
+            if (scale == self.preferredScale_) return;
+            self.preferredScale_ = scale;
+            if (self.configured_) self.configure(self.logical_.width, self.logical_.height);
+        },
+};
+
 const wl_callback_listener OutputSurface::frameListener_ = {
     .done =
         [](void* data, wl_callback* callback, std::uint32_t) {
@@ -103,6 +113,13 @@ OutputSurface::OutputSurface(WaylandDisplay& display, SurfaceOwner& owner, Outpu
                              bool idleInhibited)
     : display_(display), owner_(owner), output_(output), area_(area) {
     surface_ = wl_compositor_create_surface(display.compositor());
+    if (display.viewporter() != nullptr) {
+        viewport_ = wp_viewporter_get_viewport(display.viewporter(), surface_);
+        if (display.fractionalScale() != nullptr) {
+            fractional_ = wp_fractional_scale_manager_v1_get_fractional_scale(display.fractionalScale(), surface_);
+            wp_fractional_scale_v1_add_listener(fractional_, &fractionalListener_, this);
+        }
+    }
     if (display.layerShell() != nullptr) {
         becomeLayer();
     } else {
@@ -148,6 +165,8 @@ OutputSurface::~OutputSurface() {
     if (layer_ != nullptr) zwlr_layer_surface_v1_destroy(layer_);
     if (toplevel_ != nullptr) xdg_toplevel_destroy(toplevel_);
     if (xdgSurface_ != nullptr) xdg_surface_destroy(xdgSurface_);
+    if (fractional_ != nullptr) wp_fractional_scale_v1_destroy(fractional_);
+    if (viewport_ != nullptr) wp_viewport_destroy(viewport_);
     wl_surface_destroy(surface_);
     buffers_.clear();
 }
@@ -166,14 +185,19 @@ void OutputSurface::configure(std::int32_t width, std::int32_t height) {
     // Without a size of its own the surface keeps the output's.
     if (width <= 0) width = output_.logical.width();
     if (height <= 0) height = output_.logical.height();
-    if (std::int64_t{width} * height > Bitmap::kMaxPixels) {
+    logical_ = {width, height};
+    const Size buffer = bufferSize();
+    if (std::int64_t{buffer.width} * buffer.height > Bitmap::kMaxPixels) {
         closed_ = true; // no bitmap holds it: the surface is given up
         return;
     }
-    if (configured_ && width == shown_.width() && height == shown_.height()) {
+    if (configured_ && buffer.width == shown_.width() && buffer.height == shown_.height()) {
         wl_surface_commit(surface_);
         return;
     }
+    applyScale(buffer);
+    width = buffer.width;
+    height = buffer.height;
     area_.right = area_.left + width;
     area_.bottom = area_.top + height;
     shown_ = Bitmap(width, height);
@@ -188,6 +212,32 @@ void OutputSurface::configure(std::int32_t width, std::int32_t height) {
         frame_ = nullptr;
     }
     commit();
+}
+
+Size OutputSurface::bufferSize() const {
+    if (preferredScale_ > 0 && viewport_ != nullptr) {
+        // The protocol's rounding: half a pixel up.
+        return {static_cast<std::int32_t>((std::int64_t{logical_.width} * preferredScale_ + 60) / 120),
+                static_cast<std::int32_t>((std::int64_t{logical_.height} * preferredScale_ + 60) / 120)};
+    }
+    const Size mode = physicalSize(output_);
+    const std::int32_t whole = std::max(output_.scale, 1);
+    if (mode.width == logical_.width * whole && mode.height == logical_.height * whole) return mode;
+    // A fractional scale the compositor rounds up in wl_output: the mode is the truth.
+    if (viewport_ != nullptr) return mode;
+    return logical_; // the compositor scales it
+}
+
+void OutputSurface::applyScale(Size buffer) {
+    const std::int32_t whole = buffer.width / std::max(logical_.width, 1);
+    const bool wholeScale = buffer.width == logical_.width * whole && buffer.height == logical_.height * whole;
+    wl_surface_set_buffer_scale(surface_, wholeScale ? whole : 1);
+    if (viewport_ == nullptr) return;
+    if (wholeScale) {
+        wp_viewport_set_destination(viewport_, -1, -1);
+    } else {
+        wp_viewport_set_destination(viewport_, logical_.width, logical_.height);
+    }
 }
 
 void OutputSurface::damage(const Rect& local) {
@@ -256,13 +306,13 @@ void OutputSurface::commit() {
     }
     buffer->stale.clear();
     wl_surface_attach(surface_, buffer->shm->buffer(), 0, 0);
-    const bool inBufferPixels = display_.compositorVersion() >= 4;
-    for (const Rect& rect : damage_) {
-        if (inBufferPixels) {
-            wl_surface_damage_buffer(surface_, rect.left, rect.top, rect.width(), rect.height());
-        } else {
-            wl_surface_damage(surface_, rect.left, rect.top, rect.width(), rect.height());
-        }
+    if (display_.compositorVersion() >= 4) {
+        for (const Rect& rect : damage_) wl_surface_damage_buffer(surface_, rect.left, rect.top, rect.width(), rect.height());
+    } else if (shown_.width() == logical_.width) {
+        for (const Rect& rect : damage_) wl_surface_damage(surface_, rect.left, rect.top, rect.width(), rect.height());
+    } else {
+        // Damage in surface pixels, and a scaled buffer: all of it.
+        wl_surface_damage(surface_, 0, 0, logical_.width, logical_.height);
     }
     damage_.clear();
     frame_ = wl_surface_frame(surface_);

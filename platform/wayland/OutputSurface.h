@@ -1,7 +1,9 @@
 // One output's surface of the saver window: an overlay layer surface anchored to every
 // edge, or where the compositor has no layer-shell a full-screen xdg toplevel on that
 // output (no decorations, the compositor's shortcuts inhibited where it offers that); its
-// part of the window's canvas, and the buffers that carry it to the compositor.
+// part of the window's canvas, and the buffers that carry it to the compositor. Buffers
+// have the output's physical pixels: a whole scale through the buffer scale, any other
+// through a viewport (at the fractional scale the compositor prefers, where it says one).
 #pragma once
 
 #include <memory>
@@ -10,6 +12,9 @@
 #include "platform/wayland/ShmBuffer.h"
 #include "platform/wayland/WaylandDisplay.h"
 
+struct wp_fractional_scale_v1;
+struct wp_fractional_scale_v1_listener;
+struct wp_viewport;
 struct xdg_surface;
 struct xdg_surface_listener;
 struct xdg_toplevel;
@@ -71,12 +76,16 @@ private:
     static const ::zwlr_layer_surface_v1_listener layerListener_;
     static const ::xdg_surface_listener xdgSurfaceListener_;
     static const ::xdg_toplevel_listener toplevelListener_;
+    static const ::wp_fractional_scale_v1_listener fractionalListener_;
     static const ::wl_callback_listener frameListener_;
 
     void becomeLayer();
     void becomeToplevel();
-    // The compositor's size for the surface (0: the output's).
+    // The compositor's size for the surface in logical pixels (0: the output's).
     void configure(std::int32_t width, std::int32_t height);
+    // The buffers' size for the logical one, and how the compositor is told of it.
+    Size bufferSize() const;
+    void applyScale(Size buffer);
     void damage(const Rect& local);
     Buffer* freeBuffer();
 
@@ -90,6 +99,10 @@ private:
     xdg_toplevel* toplevel_ = nullptr;
     zwp_keyboard_shortcuts_inhibitor_v1* shortcutsInhibitor_ = nullptr;
     std::int32_t toplevelWidth_ = 0, toplevelHeight_ = 0; // the toplevel's last configure
+    wp_viewport* viewport_ = nullptr;
+    wp_fractional_scale_v1* fractional_ = nullptr;
+    std::uint32_t preferredScale_ = 0; // in 120ths; 0 while the compositor has said none
+    Size logical_;                     // the last configured size
     zwp_idle_inhibitor_v1* inhibitor_ = nullptr;
     wl_callback* frame_ = nullptr; // the compositor has not yet shown the last commit
     Bitmap shown_;                 // what the surface shows, once every commit is in

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "platform/wayland/Protocols.h"
@@ -268,10 +269,43 @@ bool WaylandDisplay::readWithoutWaiting() {
     return true;
 }
 
-Rect WaylandDisplay::layoutBounds() const {
+Size physicalSize(const Output& output) {
+    if (output.modeWidth > 0 && output.modeHeight > 0) return {output.modeWidth, output.modeHeight};
+    return {output.logical.width(), output.logical.height()};
+}
+
+Rect CanvasLayout::place(const Output& output) const {
+    const auto scaled = [this](std::int32_t offset) { return static_cast<std::int32_t>(std::lround(offset * scale)); };
+    const Size physical = physicalSize(output);
+    const std::int32_t left = scaled(output.logical.left - bounds.left), top = scaled(output.logical.top - bounds.top);
+    return {left, top, left + physical.width, top + physical.height};
+}
+
+CanvasLayout CanvasLayout::of(const std::list<Output>& outputs) {
+    CanvasLayout layout;
+    layout.bounds = layoutBoundsOf(outputs);
+    for (const Output& output : outputs) {
+        if (!output.ready || output.logical.width() <= 0) continue;
+        layout.scale = std::max(layout.scale, static_cast<double>(physicalSize(output).width) / output.logical.width());
+    }
+    std::int64_t width = 0, height = 0;
+    for (const Output& output : outputs) {
+        if (!output.ready) continue;
+        const Rect place = layout.place(output);
+        width = std::max<std::int64_t>(width, place.right);
+        height = std::max<std::int64_t>(height, place.bottom);
+    }
+    // As for the layout: what one bitmap cannot hold is cut at the right and the bottom.
+    width = std::min(width, Bitmap::kMaxPixels);
+    height = std::min(height, Bitmap::kMaxPixels / std::max<std::int64_t>(width, 1));
+    layout.size = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    return layout;
+}
+
+Rect layoutBoundsOf(const std::list<Output>& outputs) {
     Rect bounds;
     bool first = true;
-    for (const Output& output : outputs_) {
+    for (const Output& output : outputs) {
         if (!output.ready) continue;
         if (first) {
             bounds = output.logical;

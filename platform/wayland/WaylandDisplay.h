@@ -42,6 +42,24 @@ struct Output {
     bool hasLogicalPosition = false, hasLogicalSize = false;
 };
 
+// The outputs' pixels on one canvas, as the saver draws them: each output's physical pixels
+// 1:1, placed at its layout position times the largest scale among the outputs, so that
+// outputs of different scales never overlap (a smaller scale leaves an unseen margin).
+struct CanvasLayout {
+    Rect bounds;       // the layout's logical bounds: canvas (0, 0) is their top-left
+    double scale = 1;  // canvas pixels per logical pixel
+    Size size;         // around every ready output's place
+    static CanvasLayout of(const std::list<Output>& outputs);
+    Rect place(const Output& output) const;
+};
+
+// The smallest rectangle around every ready output (cut to the pixels one bitmap may hold).
+Rect layoutBoundsOf(const std::list<Output>& outputs);
+
+// The size of the output's current mode, its physical pixels (its logical size while no
+// mode is known).
+Size physicalSize(const Output& output);
+
 // What the saver window hears of the outputs (once their description is complete) and of
 // the seat's devices.
 class DisplayListener {
@@ -84,7 +102,8 @@ public:
     std::list<Output>& outputs() { return outputs_; }
     // The smallest rectangle around every ready output: the virtual screen (cut to the
     // pixels one bitmap may hold).
-    Rect layoutBounds() const;
+    Rect layoutBounds() const { return layoutBoundsOf(outputs_); }
+    CanvasLayout canvasLayout() const { return CanvasLayout::of(outputs_); }
     void setListener(DisplayListener* listener) { listener_ = listener; }
 
     // Sends what is buffered and waits until the compositor has answered all of it.

@@ -106,8 +106,8 @@ void WaylandSaverForm::create() {
 void WaylandSaverForm::show() {
     if (child_ || shown_) return;
     shown_ = true;
-    origin_ = display_.layoutBounds();
-    size_ = {origin_.width(), origin_.height()};
+    layout_ = display_.canvasLayout();
+    size_ = layout_.size;
     display_.setListener(this);
     seatCapabilitiesChanged();
     coverAll();
@@ -166,8 +166,7 @@ void WaylandSaverForm::cover(Output& output) {
     for (const auto& surface : surfaces_) {
         if (&surface->output() == &output) return;
     }
-    const Rect area{output.logical.left - origin_.left, output.logical.top - origin_.top,
-                    output.logical.right - origin_.left, output.logical.bottom - origin_.top};
+    const Rect area = layout_.place(output);
     surfaces_.push_back(std::make_unique<OutputSurface>(display_, static_cast<SurfaceOwner&>(*this), output, area, idleInhibited_));
 }
 

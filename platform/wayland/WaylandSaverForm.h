@@ -100,7 +100,7 @@ private:
     SaverFormEvents& events_;
     WaylandCanvas canvas_;
     Size size_;
-    Rect origin_; // the layout's bounds when it showed: canvas (0, 0) is their top-left
+    CanvasLayout layout_; // as it was when the window showed; outputs that come later keep to it
     std::list<std::unique_ptr<OutputSurface>> surfaces_;
     SessionIdleInhibit sessionIdle_; // where the compositor has no idle inhibitor
     wl_keyboard* keyboard_ = nullptr;

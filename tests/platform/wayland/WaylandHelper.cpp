@@ -9,10 +9,12 @@
 //               move N      N relative moves, each its own motion event
 //               click B     press and release of button B (272 left, 273 right, 274 middle)
 // Every output's pixels: red = x, green = y, blue = x + y (mod 256), blue at least 64 so
-// that no pixel is black.
+// that no pixel is black; x and y in the output's own pixels, counted from its logical
+// place times its scale.
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -50,15 +52,21 @@ const zwlr_layer_surface_v1_listener backdropListener = {
         [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
             auto& backdrop = *static_cast<Backdrop*>(data);
             zwlr_layer_surface_v1_ack_configure(layer, serial);
-            const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
+            // In the output's own pixels, so that a scaled output has detail no logical
+            // pixel carries.
+            const std::int32_t scale = std::max(backdrop.output->scale, 1);
+            const auto w = static_cast<std::int32_t>(width) * scale, h = static_cast<std::int32_t>(height) * scale;
             backdrop.buffer = ShmBuffer::create(backdrop.display->shm(), w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
             if (!backdrop.buffer) return;
             const Rect& at = backdrop.output->logical;
             for (std::int32_t y = 0; y < h; ++y) {
-                for (std::int32_t x = 0; x < w; ++x) backdrop.buffer->row(y)[x] = patternAt(at.left + x, at.top + y);
+                for (std::int32_t x = 0; x < w; ++x) {
+                    backdrop.buffer->row(y)[x] = patternAt(at.left * scale + x, at.top * scale + y);
+                }
             }
+            wl_surface_set_buffer_scale(backdrop.surface, scale);
             wl_surface_attach(backdrop.surface, backdrop.buffer->buffer(), 0, 0);
-            wl_surface_damage(backdrop.surface, 0, 0, w, h);
+            wl_surface_damage_buffer(backdrop.surface, 0, 0, w, h);
             wl_surface_commit(backdrop.surface);
             backdrop.shown = true;
         },

@@ -32,6 +32,11 @@ FIRST_OUTPUT = (640, 480)
 # The second output lies right of the first and lower, so the layout has corners no output
 # covers: they must stay out of every comparison.
 SECOND_OUTPUT = (400, 300, 640, 100)  # width, height, x, y
+# The first output's line in sway's config, by case; the rest have FIRST_OUTPUT at scale 1.
+FIRST_OUTPUT_CONFIG = {
+    "scale_2": "mode 1280x720 scale 2",
+    "scale_1_5": "mode 1280x720 scale 1.5",
+}
 UNPRIVILEGED = 65534
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 272, 273, 274
 
@@ -71,7 +76,8 @@ class Session:
             os.chown(self.runtime, UNPRIVILEGED, UNPRIVILEGED)
         config = os.path.join(self.runtime, "config")
         with open(config, "w", encoding="utf-8") as out:
-            out.write("output HEADLESS-1 mode %dx%d position 0 0\n" % FIRST_OUTPUT)
+            first = FIRST_OUTPUT_CONFIG.get(self.name, "mode %dx%d position 0 0" % FIRST_OUTPUT)
+            out.write("output HEADLESS-1 %s\n" % first)
             out.write("default_border none\n")
         os.chmod(config, 0o644)
         sway_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
@@ -139,12 +145,13 @@ class Session:
     def click(self, button):
         self.pointer_command("click %d" % button)
 
-    def add_output(self, width, height, x, y):
+    def add_output(self, width, height, x, y, scale=1):
         names = set(self.output_names())
         self.run("swaymsg", "create_output")
         added = [name for name in self.output_names() if name not in names]
         check(len(added) == 1, "no output was added")
-        self.run("swaymsg", "output", added[0], "mode", "%dx%d" % (width, height), "position", str(x), str(y))
+        self.run("swaymsg", "output", added[0], "mode", "%dx%d" % (width, height), "position", str(x), str(y),
+                 "scale", str(scale))
         time.sleep(0.5)  # the helper paints it
         return added[0]
 
@@ -323,6 +330,41 @@ def wait_for_shot(session, label, output, wanted, what, timeout=5):
             return
         check(time.monotonic() < deadline, what)
         time.sleep(0.2)
+
+
+def type_b_at_native_pixels(session, outputs):
+    """Type-B on each output: grim's native picture of the desktop there, pixel for pixel,
+    but for the figures, which are their frames' size in the output's own pixels."""
+    session.write_settings(DspMode=1)
+    desktops = {output: session.screenshot("desktop-" + output, output) for output in outputs}
+    saver = session.start("/s")
+    session.wait_for_saver(saver, session.screenshot("desktop")[2])
+    time.sleep(2.5)  # all five figures are out by now
+    totals = [0, 0, 0]
+    for output in outputs:
+        width, height, desktop = desktops[output]
+        shot_width, shot_height, shot = session.screenshot("type-b-" + output, output)
+        check((shot_width, shot_height) == (width, height), "output %s changed size" % output)
+        black, same, other = compare(desktop, shot)
+        check(same > width * height * 0.9, "output %s does not show its desktop (%d of %d)" % (output, same, width * height))
+        totals = [total + count for total, count in zip(totals, (black, same, other))]
+    check_type_b(session, *totals)
+    session.key()
+    ends_with(saver, 0)
+
+
+def case_scale_2(session):
+    type_b_at_native_pixels(session, ["HEADLESS-1"])
+
+
+def case_scale_1_5(session):
+    type_b_at_native_pixels(session, ["HEADLESS-1"])
+
+
+def case_mixed_scales(session):
+    """Scale 1 and, right of it, scale 2: each output at its own pixels."""
+    second = session.add_output(800, 600, FIRST_OUTPUT[0], 0, scale=2)
+    type_b_at_native_pixels(session, ["HEADLESS-1", second])
 
 
 def case_outputs_come_and_go(session):
