@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/wayland/KWinScreenshot.h"
 #include "platform/wayland/PortalScreenshot.h"
 #include "platform/wayland/Protocols.h"
 #include "platform/wayland/ShmBuffer.h"
@@ -127,6 +128,14 @@ Bitmap composeLayout(Size size, const std::vector<OutputImage>& images) {
 Bitmap takeSnapshot(WaylandDisplay& display) {
     const CanvasLayout layout = display.canvasLayout();
     if (display.screencopy() != nullptr) return composeLayout(layout.size, captureOutputs(display, layout));
+    std::vector<OutputImage> fromKWin;
+    for (const Output& output : display.outputs()) {
+        if (!output.ready) continue;
+        if (std::optional<Bitmap> picture = kwinScreenshot(output.connector)) {
+            fromKWin.push_back({layout.place(output), std::move(*picture)});
+        }
+    }
+    if (!fromKWin.empty()) return composeLayout(layout.size, fromKWin);
     if (std::optional<Bitmap> screenshot = portalScreenshot()) {
         // The portal shows the whole layout in one picture.
         return composeLayout(layout.size, {{{0, 0, layout.size.width, layout.size.height}, std::move(*screenshot)}});

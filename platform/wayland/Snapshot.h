@@ -1,6 +1,7 @@
 // The desktop before the saver shows: every output by wlr-screencopy, composed in the
-// outputs' layout; where the compositor has no screencopy, the desktop portal's screenshot;
-// else black. Leaves out the cursor (never captured) and outputs that do not answer.
+// outputs' layout; where the compositor has no screencopy, every output by KWin's own
+// screenshot, else the desktop portal's screenshot; else black, said on stderr. Leaves out
+// the cursor (never asked for) and outputs that do not answer.
 #pragma once
 
 #include "runtime/Bitmap.h"

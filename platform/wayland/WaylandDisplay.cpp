@@ -71,7 +71,7 @@ const zxdg_output_v1_listener WaylandDisplay::xdgOutputListener_ = {
             Output& output = outputOf(data);
             output.owner->outputDone(output);
         },
-    .name = [](void*, zxdg_output_v1*, const char*) {},
+    .name = [](void* data, zxdg_output_v1*, const char* name) { outputOf(data).connector = name; },
     .description = [](void*, zxdg_output_v1*, const char*) {},
 };
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <string>
 
 #include "runtime/Geometry.h"
 
@@ -32,6 +33,7 @@ struct Output {
     WaylandDisplay* owner = nullptr;
     wl_output* output = nullptr;
     std::uint32_t name = 0; // the registry's name of the global
+    std::string connector;  // the compositor's name for it (xdg-output), e.g. "Virtual-1"
     zxdg_output_v1* xdgOutput = nullptr;
     // Where it lies in the compositor's layout, in logical pixels.
     Rect logical;

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/wayland/PortalScreenshot.h"
+#include "platform/wayland/KWinScreenshot.h"
 #include "platform/wayland/Snapshot.h"
 #include "platform/wayland/WaylandSystem.h"
 #include "runtime/ImageFile.h"
@@ -92,6 +93,24 @@ TEST(WaylandCanvasTest, EachOutputsPixelsAreItsOwnAtTheLargestScale) {
             EXPECT_EQ(layout.place(described), *place++) << c.what;
         }
     }
+}
+
+TEST(KWinScreenshotTest, RawImagesOfThe32BitFormatsAreRead) {
+    // Two pixels a row, a padding word after them; red 0x11, green 0x22, blue 0x33 first.
+    const std::string words("\x33\x22\x11\xFF\x66\x55\x44\xFF\0\0\0\0"
+                            "\x03\x02\x01\xFF\x06\x05\x04\xFF\0\0\0\0", 24);
+    const std::string bytes("\x11\x22\x33\xFF\x44\x55\x66\xFF\0\0\0\0"
+                            "\x01\x02\x03\xFF\x04\x05\x06\xFF\0\0\0\0", 24);
+    for (const auto& [format, data] : {std::pair{4u, words}, {6u, words}, {17u, bytes}, {18u, bytes}}) {
+        const std::optional<Bitmap> picture = bitmapOfRawImage(data, 2, 2, 12, format);
+        ASSERT_TRUE(picture) << format;
+        EXPECT_EQ(picture->pixel(0, 0), 0x00112233u) << format;
+        EXPECT_EQ(picture->pixel(1, 0), 0x00445566u) << format;
+        EXPECT_EQ(picture->pixel(1, 1), 0x00040506u) << format;
+    }
+    EXPECT_FALSE(bitmapOfRawImage(words, 2, 2, 12, 13)) << "a 24-bit format";
+    EXPECT_FALSE(bitmapOfRawImage(words.substr(0, 20), 2, 2, 12, 6)) << "the pipe ended early";
+    EXPECT_FALSE(bitmapOfRawImage(words, 2, 2, 4, 6)) << "rows shorter than their pixels";
 }
 
 class Environment {
@@ -274,16 +293,28 @@ protected:
     std::atomic<bool> stop_{false};
 };
 
-TEST_F(PortalScreenshotBusTest, ThePortalsPictureIsTheSnapshot) {
+TEST_F(PortalScreenshotBusTest, ThePortalsPictureIsTheSnapshotAndGoesOnceRead) {
     const std::string path = savedPicture();
+    const Bitmap saved = loadImageFile(path);
     portal_.uri = "file://" + path.substr(0, path.find(' ')) + "%20" + path.substr(path.find(' ') + 1);
     servePortal();
     const std::optional<Bitmap> shot = portalScreenshot();
     ASSERT_TRUE(shot.has_value());
-    EXPECT_EQ(*shot, loadImageFile(path));
+    EXPECT_EQ(*shot, saved);
     EXPECT_EQ(shot->pixel(2, 1), 0x00FFEEDDu);
     EXPECT_EQ(portal_.calls, 1);
     EXPECT_FALSE(portal_.askedInteractive) << "nobody is there to answer a dialog";
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the screenshot was left on disk";
+}
+
+TEST_F(PortalScreenshotBusTest, APictureMadeBeforeTheRequestIsTheUsersAndStays) {
+    // A portal that names an older file (a link, or a bug): it is the user's and is kept.
+    const std::string path = savedPicture();
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    portal_.uri = "file://" + path.substr(0, path.find(' ')) + "%20" + path.substr(path.find(' ') + 1);
+    servePortal();
+    ASSERT_TRUE(portalScreenshot().has_value());
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(PortalScreenshotBusTest, NoPictureWhenThePortalSaysNoOrSendsNoImage) {
