@@ -5,24 +5,26 @@ MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Build: compilers, CMake, test and benchmark libraries, image decoding, the WebP encoder
 # of morravix-render's animations, X11, Wayland (the wlr protocol files come only with the
-# Rust crate's sources) and Qt, and dpkg-shlibdeps for the Debian package.
+# Rust crate's sources; KWin's fake input, for the tests' helper, with Plasma's) and Qt, and dpkg-shlibdeps for the Debian package.
 MORRAVIX_BUILD_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libwebp-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
+  plasma-wayland-protocols
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   python3 dpkg-dev
 )
 # Running and testing: Wine (wine32 for the 32-bit build, from Debian's i386 architecture), a
 # virtual X server (and Xephyr nested in it for several monitors) with a window manager and
 # input, a headless Wayland compositor with its screenshot, key and idle tools, a compositor
-# without layer-shell (weston, with its screenshooter), Qt's Wayland platform, a private D-Bus for the portal's stand-in, fonts for the Japanese texts and a
+# without layer-shell (weston, with its screenshooter), KWin with spectacle (and Qt 5's
+# Wayland platform, which spectacle needs), Qt's Wayland platform, a private D-Bus for the portal's stand-in, fonts for the Japanese texts and a
 # Times-wide serif, screenshots, xscreensaver-settings for the settings page's test, and the
 # peer saver of the CPU benchmark.
 MORRAVIX_RUN_PACKAGES=(
   wine wine64 wine32:i386 xvfb xserver-xephyr xauth openbox xdotool x11-utils x11-apps imagemagick
-  sway grim wtype swayidle weston qt6-wayland dbus-daemon
+  sway grim wtype swayidle weston kwin-wayland kde-spectacle qtwayland5 qt6-wayland dbus-daemon
   fonts-ipafont-gothic fonts-liberation xscreensaver xscreensaver-data xscreensaver-data-extra locales
 )
 

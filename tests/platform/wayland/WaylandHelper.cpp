@@ -8,6 +8,10 @@
 //             taken each:
 //               move N      N relative moves, each its own motion event
 //               click B     press and release of button B (272 left, 273 right, 274 middle)
+//   kwin-input  the same on KWin, through its fake input (which KWin grants to programs
+//             whose desktop file names org_kde_kwin_fake_input in X-KDE-Wayland-Interfaces),
+//             and one more command:
+//               key K       press and release of the key with Linux code K
 // Every output's pixels: red = x, green = y, blue = x + y (mod 256), blue at least 64 so
 // that no pixel is black; x and y in the output's own pixels, counted from its logical
 // place times its scale.
@@ -26,6 +30,9 @@
 #include "platform/wayland/ShmBuffer.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "wlr-virtual-pointer-unstable-v1-client.h"
+#ifdef MORRAVIX_FAKE_INPUT
+#include "fake-input-client.h"
+#endif
 
 using namespace morravix;
 using namespace morravix::wayland;
@@ -232,6 +239,61 @@ int runPointer(WaylandDisplay& display) {
     return 0;
 }
 
+#ifdef MORRAVIX_FAKE_INPUT
+org_kde_kwin_fake_input* fakeInput = nullptr;
+
+const wl_registry_listener fakeInputRegistryListener = {
+    .global =
+        [](void*, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
+            if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4) {
+                fakeInput = static_cast<org_kde_kwin_fake_input*>(
+                    wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
+            }
+        },
+    .global_remove = [](void*, wl_registry*, std::uint32_t) {},
+};
+
+int runKWinInput(WaylandDisplay& display) {
+    wl_registry* registry = wl_display_get_registry(display.display());
+    wl_registry_add_listener(registry, &fakeInputRegistryListener, nullptr);
+    display.roundtrip();
+    if (fakeInput == nullptr) {
+        std::cerr << "no org_kde_kwin_fake_input 4 (is the helper's desktop file where KWin looks?)\n";
+        return 1;
+    }
+    org_kde_kwin_fake_input_authenticate(fakeInput, "wayland_helper", "end-to-end tests");
+    display.roundtrip();
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (waitForInput(display, line)) {
+        char command[16] = {};
+        int value = 0;
+        if (std::sscanf(line.c_str(), "%15s %d", command, &value) != 2) continue;
+        if (std::strcmp(command, "move") == 0) {
+            for (int i = 0; i < value; ++i) {
+                const wl_fixed_t step = wl_fixed_from_int(i % 2 == 0 ? 7 : -5);
+                org_kde_kwin_fake_input_pointer_motion(fakeInput, step, step);
+                display.roundtrip();
+            }
+        } else if (std::strcmp(command, "click") == 0) {
+            const auto button = static_cast<std::uint32_t>(value);
+            org_kde_kwin_fake_input_button(fakeInput, button, WL_POINTER_BUTTON_STATE_PRESSED);
+            org_kde_kwin_fake_input_button(fakeInput, button, WL_POINTER_BUTTON_STATE_RELEASED);
+            display.roundtrip();
+        } else if (std::strcmp(command, "key") == 0) {
+            const auto key = static_cast<std::uint32_t>(value);
+            org_kde_kwin_fake_input_keyboard_key(fakeInput, key, WL_KEYBOARD_KEY_STATE_PRESSED);
+            org_kde_kwin_fake_input_keyboard_key(fakeInput, key, WL_KEYBOARD_KEY_STATE_RELEASED);
+            display.roundtrip();
+        }
+        std::cout << "done" << std::endl;
+    }
+    org_kde_kwin_fake_input_destroy(fakeInput);
+    wl_registry_destroy(registry);
+    return 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -243,6 +305,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "desktop") return runDesktop(*display);
     if (mode == "pointer") return runPointer(*display);
-    std::cerr << "usage: wayland_helper desktop|pointer\n";
+#ifdef MORRAVIX_FAKE_INPUT
+    if (mode == "kwin-input") return runKWinInput(*display);
+#endif
+    std::cerr << "usage: wayland_helper desktop|pointer|kwin-input\n";
     return 2;
 }

@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
-"""End-to-end tests of the Linux saver on compositors without layer-shell, where it shows a
-full-screen xdg toplevel per output and holds idle through D-Bus: weston's headless backend,
-started as an unprivileged user with a private session bus. Weston's headless backend has no
-seat, so nothing there can type a key: the saver is ended by SIGTERM.
+"""End-to-end tests of the Linux saver on desktops other than sway, each started as an
+unprivileged user with a private session bus:
 
-    e2e_desktops.py CASE --saver PATH --idle-service PATH --samples DIR --out DIR
+- weston's headless backend, without layer-shell: the saver shows a full-screen xdg
+  toplevel per output and holds idle through D-Bus. It has no seat, so nothing there can
+  type a key: the saver is ended by SIGTERM.
+- KWin 5.27 (--virtual): the snapshot from KWin's own screenshot, granted by the desktop
+  file the package ships (the tests' copy names the copied executable); input through
+  KWin's fake input (wayland_helper kwin-input), screenshots by spectacle, idle by swayidle.
+  KWin's binary carries a file capability that exec refuses in a container: a copy runs.
+
+    e2e_desktops.py CASE --saver PATH --helper PATH --idle-service PATH --desktop-file PATH
+                    --samples DIR --out DIR
 """
 
 import argparse
 import glob
+import importlib.util
 import os
 import select
 import shutil
@@ -21,9 +29,16 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
 import e2e as x11_e2e  # noqa: E402
-from e2e import Failure, check, write_png  # noqa: E402
+from e2e import Failure, check, compare, write_png  # noqa: E402
+
+# The sway harness's checks, under a name of its own (it imports X11's as "e2e").
+_spec = importlib.util.spec_from_file_location("wayland_e2e", os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                                           "e2e.py"))
+wayland_e2e = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(wayland_e2e)
 
 UNPRIVILEGED = 65534
+PICTURES = (".png", ".jpg", ".jpeg", ".webp", ".bmp", ".ppm")
 OUTPUT = (640, 480)
 
 
@@ -158,6 +173,108 @@ class WestonSession:
         return width, height, rgb
 
 
+class KWinSession(WestonSession):
+    """One KWin on a virtual output, run as the unprivileged user like every client: KWin
+    grants its screenshot and fake input by the client's executable, which it reads in /proc."""
+
+    def start_session(self):
+        options = self.options
+        self.saver = os.path.join(self.folder, "morravix")
+        shutil.copy2(options.saver, self.saver)
+        self.helper = os.path.join(self.folder, "wayland_helper")
+        shutil.copy2(options.helper, self.helper)
+        kwin = os.path.join(self.folder, "kwin_wayland")
+        shutil.copy2(shutil.which("kwin_wayland"), kwin)  # the copy has no file capability
+        os.makedirs(options.out, exist_ok=True)
+        self.runtime = os.path.join(self.folder, "runtime")
+        self.home = os.path.join(self.folder, "home")
+        self.shots = os.path.join(self.folder, "shots")
+        applications = os.path.join(self.folder, "share", "applications")
+        os.makedirs(applications)
+        for path in (self.runtime, self.home, self.shots):
+            os.mkdir(path, 0o700)
+        # The package's desktop file, naming this copy; and the helper's, for fake input.
+        with open(options.desktop_file, encoding="utf-8") as shipped:
+            entry = "".join("Exec=%s /s\n" % self.saver if line.startswith("Exec=") else line for line in shipped)
+        with open(os.path.join(applications, "morravix.desktop"), "w", encoding="utf-8") as out:
+            out.write(entry)
+        with open(os.path.join(applications, "wayland_helper.desktop"), "w", encoding="utf-8") as out:
+            out.write("[Desktop Entry]\nType=Application\nName=wayland_helper\nExec=%s\nNoDisplay=true\n"
+                      "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" % self.helper)
+        self.as_user = []
+        if os.geteuid() == 0:
+            for root, folders, files in os.walk(self.folder):
+                os.chmod(root, 0o755)
+                for name in folders + files:
+                    os.chown(os.path.join(root, name), UNPRIVILEGED, UNPRIVILEGED)
+            for path in (self.runtime, self.home, self.shots):
+                os.chmod(path, 0o700)
+            self.as_user = ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED, "--clear-groups"]
+        bus_socket = os.path.join(self.runtime, "bus")
+        bus = subprocess.Popen(self.as_user + ["dbus-daemon", "--session", "--nofork", "--print-address",
+                                               "--address=unix:path=" + bus_socket], stdout=subprocess.PIPE, text=True)
+        self.processes.append(bus)
+        check(bus.stdout.readline().strip(), "the session bus did not start")
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
+                    "XDG_DATA_DIRS": os.path.join(self.folder, "share") + ":/usr/share",
+                    "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus_socket, "QT_QPA_PLATFORM": "wayland"}
+        self.log = open(os.path.join(self.folder, "kwin.log"), "wb")
+        self.server = subprocess.Popen(
+            self.as_user + [kwin, "--virtual", "--width", str(OUTPUT[0]), "--height", str(OUTPUT[1]),
+                            "--no-lockscreen", "--socket", "wayland-morravix"],
+            env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.env["WAYLAND_DISPLAY"] = "wayland-morravix"
+        socket = os.path.join(self.runtime, "wayland-morravix")
+        deadline = time.monotonic() + 20
+        while not os.path.exists(socket):
+            check(self.server.poll() is None, "KWin ended at start: " + self.server_log())
+            check(time.monotonic() < deadline, "KWin did not start: " + self.server_log())
+            time.sleep(0.05)
+        time.sleep(1)
+        self.desktop = self.background([self.helper, "desktop"])
+        check(self.desktop.stdout.readline().strip() == "ready", "the desktop was not painted")
+        self.input = self.background([self.helper, "kwin-input"])
+        check(self.input.stdout.readline().strip() == "ready", "KWin's fake input was refused")
+
+    def background(self, command):
+        process = subprocess.Popen(self.as_user + command, env=self.env, text=True, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE)
+        self.processes.append(process)
+        return process
+
+    def start(self, *arguments):
+        process = subprocess.Popen(self.as_user + [self.saver, *arguments], env=self.env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        self.processes.append(process)
+        return process
+
+    def command(self, line):
+        self.input.stdin.write(line + "\n")
+        self.input.stdin.flush()
+        check(self.input.stdout.readline().strip() == "done", "the input helper did not answer")
+
+    def screenshot(self, label):
+        path = os.path.join(self.shots, "shot.png")
+        subprocess.run(self.as_user + ["spectacle", "-b", "-n", "-f", "-o", path], env=self.env, timeout=30,
+                       check=True, capture_output=True)
+        with open(path, "rb") as picture:
+            width, height, rgb = read_png(picture.read())
+        os.remove(path)
+        write_png(os.path.join(self.options.out, "%s-%s.png" % (self.name, label)), width, height, rgb)
+        return width, height, rgb
+
+    def home_pictures(self):
+        """What the home folder holds in ~/Pictures (where KDE's portal saves) or as a picture
+        anywhere; KWin's and spectacle's settings files are theirs."""
+        found = []
+        for root, _, names in os.walk(self.home):
+            for name in names:
+                path = os.path.join(root, name)
+                if path.startswith(os.path.join(self.home, "Pictures")) or name.lower().endswith(PICTURES):
+                    found.append(path)
+        return sorted(found)
+
+
 def wait_for_line(process, wanted, timeout=5):
     """The next line the process prints, which must be one of `wanted`."""
     ready, _, _ = select.select([process.stdout], [], [], timeout)
@@ -197,6 +314,58 @@ def case_weston_covers_and_holds_idle(session):
     check(black_share(session.screenshot("after")[2]) < 0.5, "the desktop did not come back")
 
 
+def wait_for_covering(session, saver, desktop, timeout=10):
+    deadline = time.monotonic() + timeout
+    while True:
+        if saver.poll() is not None:
+            raise Failure("the saver ended (%s): %s" % (saver.returncode, saver.stderr.read().decode(errors="replace")))
+        if session.screenshot("waiting")[2] != desktop:
+            return
+        check(time.monotonic() < deadline, "the saver never showed")
+        time.sleep(0.2)
+
+
+def case_kwin_snapshot_input_and_idle(session):
+    """Type-B shows KWin's screenshot, the desktop pixel for pixel but for the figures (no
+    pointer in it), and leaves no picture on disk; a key ends it, and so do the eleventh
+    move and a left click; swayidle's timeout waits while it runs."""
+    fired = os.path.join(session.home, "fired")  # where the user may write
+    session.background(["swayidle", "-w", "timeout", "2", "touch " + fired])
+    session.write_settings(DspMode=1)
+    os.makedirs(os.path.join(session.home, "Pictures"))
+    width, height, desktop = session.screenshot("desktop")
+    saver = session.start("/s")
+    wait_for_covering(session, saver, desktop)
+    time.sleep(2.5)  # all five figures are out by now
+    shot_width, shot_height, shot = session.screenshot("type-b")
+    check((shot_width, shot_height) == (width, height), "the screen changed size")
+    wayland_e2e.check_type_b(session, *compare(desktop, shot))
+    time.sleep(2)
+    check(not os.path.exists(fired), "swayidle fired while the saver ran")
+    session.command("key 30")
+    wayland_e2e.ends_with(saver, 0)
+    check(not session.home_pictures(), "pictures were left in the home folder: %s" % session.home_pictures())
+
+    session.write_settings(DspMode=0, StopOnKey=0)
+    saver = session.start("/s")
+    wait_for_covering(session, saver, desktop)
+    session.command("move 10")
+    wayland_e2e.keeps_running(saver)
+    session.command("move 1")
+    wayland_e2e.ends_with(saver, 0)
+
+    saver = session.start("/s")
+    wait_for_covering(session, saver, desktop)
+    session.command("click 273")
+    wayland_e2e.keeps_running(saver)
+    session.command("click 272")
+    wayland_e2e.ends_with(saver, 0)
+    deadline = time.monotonic() + 8
+    while not os.path.exists(fired):
+        check(time.monotonic() < deadline, "swayidle never fired after the saver ended")
+        time.sleep(0.1)
+
+
 CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
 
 
@@ -205,12 +374,14 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--saver", required=True)
     parser.add_argument("--idle-service", required=True)
+    parser.add_argument("--helper", required=True)
+    parser.add_argument("--desktop-file", required=True)
     parser.add_argument("--samples", required=True)
     parser.add_argument("--out", required=True)
     options = parser.parse_args()
     session = None
     try:
-        session = WestonSession(options, options.case)
+        session = (KWinSession if options.case.startswith("kwin") else WestonSession)(options, options.case)
         CASES[options.case](session)
     except (Failure, subprocess.SubprocessError) as failure:
         print("FAIL %s: %s" % (options.case, failure))
