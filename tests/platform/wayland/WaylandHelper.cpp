@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <list>
 #include <memory>
@@ -184,6 +185,20 @@ int runDesktop(WaylandDisplay& display) {
     return 0;
 }
 
+// Reads "COMMAND N" lines until standard input closes, hands each to `run` and prints
+// "done" after it.
+void serveCommands(WaylandDisplay& display, const std::function<void(const std::string&, int)>& run) {
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (waitForInput(display, line)) {
+        char command[16] = {};
+        int value = 0;
+        if (std::sscanf(line.c_str(), "%15s %d", command, &value) != 2) continue;
+        run(command, value);
+        std::cout << "done" << std::endl;
+    }
+}
+
 zwlr_virtual_pointer_manager_v1* pointerManager = nullptr;
 
 const wl_registry_listener pointerRegistryListener = {
@@ -208,14 +223,9 @@ int runPointer(WaylandDisplay& display) {
     zwlr_virtual_pointer_v1* pointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager, display.seat());
     display.roundtrip();
-    std::cout << "ready" << std::endl;
     std::uint32_t time = 0;
-    std::string line;
-    while (waitForInput(display, line)) {
-        char command[16] = {};
-        int value = 0;
-        if (std::sscanf(line.c_str(), "%15s %d", command, &value) != 2) continue;
-        if (std::strcmp(command, "move") == 0) {
+    serveCommands(display, [&](const std::string& command, int value) {
+        if (command == "move") {
             for (int i = 0; i < value; ++i) {
                 // Back and forth, so no move is lost against an edge.
                 const wl_fixed_t step = wl_fixed_from_int(i % 2 == 0 ? 7 : -5);
@@ -223,7 +233,7 @@ int runPointer(WaylandDisplay& display) {
                 zwlr_virtual_pointer_v1_frame(pointer);
                 display.roundtrip();
             }
-        } else if (std::strcmp(command, "click") == 0) {
+        } else if (command == "click") {
             const auto button = static_cast<std::uint32_t>(value);
             zwlr_virtual_pointer_v1_button(pointer, time += 10, button, WL_POINTER_BUTTON_STATE_PRESSED);
             zwlr_virtual_pointer_v1_frame(pointer);
@@ -231,8 +241,7 @@ int runPointer(WaylandDisplay& display) {
             zwlr_virtual_pointer_v1_frame(pointer);
             display.roundtrip();
         }
-        std::cout << "done" << std::endl;
-    }
+    });
     zwlr_virtual_pointer_v1_destroy(pointer);
     zwlr_virtual_pointer_manager_v1_destroy(pointerManager);
     wl_registry_destroy(registry);
@@ -263,31 +272,25 @@ int runKWinInput(WaylandDisplay& display) {
     }
     org_kde_kwin_fake_input_authenticate(fakeInput, "wayland_helper", "end-to-end tests");
     display.roundtrip();
-    std::cout << "ready" << std::endl;
-    std::string line;
-    while (waitForInput(display, line)) {
-        char command[16] = {};
-        int value = 0;
-        if (std::sscanf(line.c_str(), "%15s %d", command, &value) != 2) continue;
-        if (std::strcmp(command, "move") == 0) {
+    serveCommands(display, [&](const std::string& command, int value) {
+        if (command == "move") {
             for (int i = 0; i < value; ++i) {
                 const wl_fixed_t step = wl_fixed_from_int(i % 2 == 0 ? 7 : -5);
                 org_kde_kwin_fake_input_pointer_motion(fakeInput, step, step);
                 display.roundtrip();
             }
-        } else if (std::strcmp(command, "click") == 0) {
+        } else if (command == "click") {
             const auto button = static_cast<std::uint32_t>(value);
             org_kde_kwin_fake_input_button(fakeInput, button, WL_POINTER_BUTTON_STATE_PRESSED);
             org_kde_kwin_fake_input_button(fakeInput, button, WL_POINTER_BUTTON_STATE_RELEASED);
             display.roundtrip();
-        } else if (std::strcmp(command, "key") == 0) {
+        } else if (command == "key") {
             const auto key = static_cast<std::uint32_t>(value);
             org_kde_kwin_fake_input_keyboard_key(fakeInput, key, WL_KEYBOARD_KEY_STATE_PRESSED);
             org_kde_kwin_fake_input_keyboard_key(fakeInput, key, WL_KEYBOARD_KEY_STATE_RELEASED);
             display.roundtrip();
         }
-        std::cout << "done" << std::endl;
-    }
+    });
     org_kde_kwin_fake_input_destroy(fakeInput);
     wl_registry_destroy(registry);
     return 0;

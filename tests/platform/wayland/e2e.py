@@ -94,8 +94,8 @@ class Session:
             ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
             if sockets and ipc:
                 break
-            check(self.server.poll() is None, "sway ended at start: " + self.sway_log())
-            check(time.monotonic() < deadline, "sway did not start: " + self.sway_log())
+            check(self.server.poll() is None, "sway ended at start: " + self.server_log())
+            check(time.monotonic() < deadline, "sway did not start: " + self.server_log())
             time.sleep(0.05)
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XSCREENSAVER_WINDOW")}
         self.env.update(XDG_RUNTIME_DIR=self.runtime, WAYLAND_DISPLAY=os.path.basename(sockets[0]), SWAYSOCK=ipc[0],
@@ -108,7 +108,7 @@ class Session:
         self.desktop = None
         self.paint_desktop()
 
-    def sway_log(self):
+    def server_log(self):
         self.log.flush()
         with open(self.log.name, "rb") as log:
             return log.read()[-2000:].decode(errors="replace")
@@ -286,14 +286,8 @@ def case_snapshot_and_type_b(session):
 def case_cursor_hidden(session):
     """Type-B with a script of no frames shows the snapshot alone: the screen is the desktop
     pixel for pixel, with no cursor over it while the mouse moves."""
-    session.write_settings(DspMode=1, Script="", StopOnMouseMove=0)
     _, _, desktop = session.screenshot("desktop")
-    saver = session.start("/s")
-    deadline = time.monotonic() + 10
-    while not session.lock_held():
-        check(saver.poll() is None and time.monotonic() < deadline, "the saver did not start")
-        time.sleep(0.05)
-    time.sleep(1.5)
+    saver = start_without_figures(session)
     session.moves(5)
     check(session.screenshot("running")[2] == desktop, "the saver's screen is not the desktop")
     keeps_running(saver, 0.2)
@@ -367,19 +361,26 @@ def case_mixed_scales(session):
     type_b_at_native_pixels(session, ["HEADLESS-1", second])
 
 
-def case_outputs_come_and_go(session):
-    """Outputs added while the saver runs show their own part of the layout at once: one in
-    the place of an output that went, that output's part of the snapshot; one beyond the
-    layout, black. Type-B with no figures, so the screen is the snapshot itself."""
-    second = session.add_second_output()
-    session.write_settings(DspMode=1, Script="")
-    _, _, second_desktop = session.screenshot("second-desktop", second)
+def start_without_figures(session):
+    """The saver in Type-B with no figures, whose screen is the desktop: once it holds its
+    lock, a moment for its surfaces to show."""
+    session.write_settings(DspMode=1, Script="", StopOnMouseMove=0)
     saver = session.start("/s")
     deadline = time.monotonic() + 10
     while not session.lock_held():
         check(saver.poll() is None and time.monotonic() < deadline, "the saver did not start")
         time.sleep(0.05)
     time.sleep(1.5)
+    return saver
+
+
+def case_outputs_come_and_go(session):
+    """Outputs added while the saver runs show their own part of the layout at once: one in
+    the place of an output that went, that output's part of the snapshot; one beyond the
+    layout, black. Type-B with no figures, so the screen is the snapshot itself."""
+    second = session.add_second_output()
+    _, _, second_desktop = session.screenshot("second-desktop", second)
+    saver = start_without_figures(session)
     # From now on nothing but the saver paints what the outputs show.
     session.desktop.stdin.close()
     session.desktop.wait(5)
@@ -558,15 +559,19 @@ def main():
     parser.add_argument("--helper", required=True)
     parser.add_argument("--samples", required=True)
     parser.add_argument("--out", required=True)
-    options = parser.parse_args()
+    return run_case(parser.parse_args(), Session, CASES)
+
+
+def run_case(options, session_class, cases):
+    """The case on a session of its own; PASS or FAIL with the end of the compositor's log."""
     session = None
     try:
-        session = Session(options, options.case)
-        CASES[options.case](session)
+        session = session_class(options, options.case)
+        cases[options.case](session)
     except (Failure, subprocess.SubprocessError) as failure:
         print("FAIL %s: %s" % (options.case, failure))
         if session is not None:
-            print(session.sway_log()[-800:])
+            print(session.server_log()[-800:])
         return 1
     finally:
         if session is not None:

@@ -23,7 +23,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 import zlib
 
@@ -92,21 +91,10 @@ def black_share(shot):
 class WestonSession:
     """One headless weston (pixman, so it has pixels to show), a private session bus, one folder."""
 
+    __init__ = wayland_e2e.Session.__init__
     write_settings = x11_e2e.Session.write_settings
     start = x11_e2e.Session.start
     run = x11_e2e.Session.run
-
-    def __init__(self, options, name):
-        self.options = options
-        self.name = name
-        self.processes = []
-        self.server = None
-        self.folder = tempfile.mkdtemp(prefix="morravix-weston-")
-        try:
-            self.start_session()
-        except BaseException:
-            self.close()
-            raise
 
     def start_session(self):
         options = self.options
@@ -135,16 +123,19 @@ class WestonSession:
             self.as_user + ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=%d" % OUTPUT[0],
                             "--height=%d" % OUTPUT[1], "--socket=wayland-morravix", "--debug", "--idle-time=0"],
             env=base, stdout=self.log, stderr=subprocess.STDOUT)
-        socket = os.path.join(self.runtime, "wayland-morravix")
-        deadline = time.monotonic() + 15
-        while not os.path.exists(socket):
-            check(self.server.poll() is None, "weston ended at start: " + self.server_log())
-            check(time.monotonic() < deadline, "weston did not start: " + self.server_log())
-            time.sleep(0.05)
+        self.wait_for_socket("weston")
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XSCREENSAVER_WINDOW")}
         self.env.update(base, WAYLAND_DISPLAY="wayland-morravix", DBUS_SESSION_BUS_ADDRESS=address,
                         XDG_CONFIG_HOME=self.folder)
         time.sleep(1)  # the shell's background and panel are drawn
+
+    def wait_for_socket(self, server):
+        socket = os.path.join(self.runtime, "wayland-morravix")
+        deadline = time.monotonic() + 20
+        while not os.path.exists(socket):
+            check(self.server.poll() is None, "%s ended at start: %s" % (server, self.server_log()))
+            check(time.monotonic() < deadline, "%s did not start: %s" % (server, self.server_log()))
+            time.sleep(0.05)
 
     def server_log(self):
         self.log.flush()
@@ -224,12 +215,7 @@ class KWinSession(WestonSession):
                             "--no-lockscreen", "--socket", "wayland-morravix"],
             env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
         self.env["WAYLAND_DISPLAY"] = "wayland-morravix"
-        socket = os.path.join(self.runtime, "wayland-morravix")
-        deadline = time.monotonic() + 20
-        while not os.path.exists(socket):
-            check(self.server.poll() is None, "KWin ended at start: " + self.server_log())
-            check(time.monotonic() < deadline, "KWin did not start: " + self.server_log())
-            time.sleep(0.05)
+        self.wait_for_socket("KWin")
         time.sleep(1)
         self.desktop = self.background([self.helper, "desktop"])
         check(self.desktop.stdout.readline().strip() == "ready", "the desktop was not painted")
@@ -379,20 +365,7 @@ def main():
     parser.add_argument("--samples", required=True)
     parser.add_argument("--out", required=True)
     options = parser.parse_args()
-    session = None
-    try:
-        session = (KWinSession if options.case.startswith("kwin") else WestonSession)(options, options.case)
-        CASES[options.case](session)
-    except (Failure, subprocess.SubprocessError) as failure:
-        print("FAIL %s: %s" % (options.case, failure))
-        if session is not None:
-            print(session.server_log()[-800:])
-        return 1
-    finally:
-        if session is not None:
-            session.close()
-    print("PASS " + options.case)
-    return 0
+    return wayland_e2e.run_case(options, KWinSession if options.case.startswith("kwin") else WestonSession, CASES)
 
 
 if __name__ == "__main__":
