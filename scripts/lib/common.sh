@@ -18,13 +18,13 @@ MORRAVIX_BUILD_PACKAGES=(
 # Running and testing: Wine (wine32 for the 32-bit build, from Debian's i386 architecture), a
 # virtual X server (and Xephyr nested in it for several monitors) with a window manager and
 # input, a headless Wayland compositor with its screenshot, key and idle tools, a compositor
-# without layer-shell (weston, with its screenshooter), KWin with spectacle (and Qt 5's
+# without layer-shell (weston, with its screenshooter, and mutter), KWin with spectacle (and Qt 5's
 # Wayland platform, which spectacle needs), Qt's Wayland platform, a private D-Bus for the portal's stand-in, fonts for the Japanese texts and a
 # Times-wide serif, screenshots, xscreensaver-settings for the settings page's test, and the
 # peer saver of the CPU benchmark.
 MORRAVIX_RUN_PACKAGES=(
   wine wine64 wine32:i386 xvfb xserver-xephyr xauth openbox xdotool x11-utils x11-apps imagemagick
-  sway grim wtype swayidle weston kwin-wayland kde-spectacle qtwayland5 qt6-wayland dbus-daemon
+  sway grim wtype swayidle weston mutter kwin-wayland kde-spectacle qtwayland5 qt6-wayland dbus-daemon
   fonts-ipafont-gothic fonts-liberation xscreensaver xscreensaver-data xscreensaver-data-extra locales
 )
 

@@ -10,8 +10,11 @@ unprivileged user with a private session bus:
   KWin's fake input (wayland_helper kwin-input), screenshots by spectacle, idle by swayidle.
   KWin's binary carries a file capability that exec refuses in a container: a copy runs.
 
-    e2e_desktops.py CASE --saver PATH --helper PATH --idle-service PATH --desktop-file PATH
-                    --samples DIR --out DIR
+- mutter headless without XWayland: the toplevel path again, idle through GNOME's session
+  manager (a stand-in), keys through mutter's remote desktop (mutter_input).
+
+    e2e_desktops.py CASE --saver PATH --helper PATH --mutter-input PATH --idle-service PATH
+                    --desktop-file PATH --samples DIR --out DIR
 """
 
 import argparse
@@ -164,34 +167,28 @@ class WestonSession:
         return width, height, rgb
 
 
-class KWinSession(WestonSession):
-    """One KWin on a virtual output, run as the unprivileged user like every client: KWin
-    grants its screenshot and fake input by the client's executable, which it reads in /proc."""
+class UserSession(WestonSession):
+    """A compositor run as the unprivileged user like every client, with the user's own
+    session bus: KWin grants its screenshot and fake input by the client's executable,
+    which it reads in /proc, and mutter's remote desktop is the bus user's."""
 
     def start_session(self):
         options = self.options
         self.saver = os.path.join(self.folder, "morravix")
         shutil.copy2(options.saver, self.saver)
-        self.helper = os.path.join(self.folder, "wayland_helper")
-        shutil.copy2(options.helper, self.helper)
-        kwin = os.path.join(self.folder, "kwin_wayland")
-        shutil.copy2(shutil.which("kwin_wayland"), kwin)  # the copy has no file capability
+        self.tools = {}
+        for tool in (options.helper, options.mutter_input, options.idle_service):
+            self.tools[os.path.basename(tool)] = os.path.join(self.folder, os.path.basename(tool))
+            shutil.copy2(tool, self.tools[os.path.basename(tool)])
         os.makedirs(options.out, exist_ok=True)
         self.runtime = os.path.join(self.folder, "runtime")
         self.home = os.path.join(self.folder, "home")
         self.shots = os.path.join(self.folder, "shots")
-        applications = os.path.join(self.folder, "share", "applications")
-        os.makedirs(applications)
+        self.applications = os.path.join(self.folder, "share", "applications")
+        os.makedirs(self.applications)
         for path in (self.runtime, self.home, self.shots):
             os.mkdir(path, 0o700)
-        # The package's desktop file, naming this copy; and the helper's, for fake input.
-        with open(options.desktop_file, encoding="utf-8") as shipped:
-            entry = "".join("Exec=%s /s\n" % self.saver if line.startswith("Exec=") else line for line in shipped)
-        with open(os.path.join(applications, "morravix.desktop"), "w", encoding="utf-8") as out:
-            out.write(entry)
-        with open(os.path.join(applications, "wayland_helper.desktop"), "w", encoding="utf-8") as out:
-            out.write("[Desktop Entry]\nType=Application\nName=wayland_helper\nExec=%s\nNoDisplay=true\n"
-                      "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" % self.helper)
+        self.prepare()
         self.as_user = []
         if os.geteuid() == 0:
             for root, folders, files in os.walk(self.folder):
@@ -209,18 +206,13 @@ class KWinSession(WestonSession):
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
                     "XDG_DATA_DIRS": os.path.join(self.folder, "share") + ":/usr/share",
                     "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus_socket, "QT_QPA_PLATFORM": "wayland"}
-        self.log = open(os.path.join(self.folder, "kwin.log"), "wb")
-        self.server = subprocess.Popen(
-            self.as_user + [kwin, "--virtual", "--width", str(OUTPUT[0]), "--height", str(OUTPUT[1]),
-                            "--no-lockscreen", "--socket", "wayland-morravix"],
-            env=self.env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.log = open(os.path.join(self.folder, "server.log"), "wb")
+        self.server = subprocess.Popen(self.as_user + self.server_command(), env=self.env, stdout=self.log,
+                                       stderr=subprocess.STDOUT)
         self.env["WAYLAND_DISPLAY"] = "wayland-morravix"
-        self.wait_for_socket("KWin")
+        self.wait_for_socket(self.server_command()[0])
         time.sleep(1)
-        self.desktop = self.background([self.helper, "desktop"])
-        check(self.desktop.stdout.readline().strip() == "ready", "the desktop was not painted")
-        self.input = self.background([self.helper, "kwin-input"])
-        check(self.input.stdout.readline().strip() == "ready", "KWin's fake input was refused")
+        self.started()
 
     def background(self, command):
         process = subprocess.Popen(self.as_user + command, env=self.env, text=True, stdin=subprocess.PIPE,
@@ -259,6 +251,48 @@ class KWinSession(WestonSession):
                 if path.startswith(os.path.join(self.home, "Pictures")) or name.lower().endswith(PICTURES):
                     found.append(path)
         return sorted(found)
+
+
+class KWinSession(UserSession):
+    """KWin on a virtual output; the copy of its binary has no file capability."""
+
+    def prepare(self):
+        self.kwin = os.path.join(self.folder, "kwin_wayland")
+        shutil.copy2(shutil.which("kwin_wayland"), self.kwin)
+        # The package's desktop file, naming this copy; and the helper's, for fake input.
+        with open(self.options.desktop_file, encoding="utf-8") as shipped:
+            entry = "".join("Exec=%s /s\n" % self.saver if line.startswith("Exec=") else line for line in shipped)
+        with open(os.path.join(self.applications, "morravix.desktop"), "w", encoding="utf-8") as out:
+            out.write(entry)
+        with open(os.path.join(self.applications, "wayland_helper.desktop"), "w", encoding="utf-8") as out:
+            out.write("[Desktop Entry]\nType=Application\nName=wayland_helper\nExec=%s\nNoDisplay=true\n"
+                      "X-KDE-Wayland-Interfaces=org_kde_kwin_fake_input\n" % self.tools["wayland_helper"])
+
+    def server_command(self):
+        return [self.kwin, "--virtual", "--width", str(OUTPUT[0]), "--height", str(OUTPUT[1]), "--no-lockscreen",
+                "--socket", "wayland-morravix"]
+
+    def started(self):
+        self.desktop = self.background([self.tools["wayland_helper"], "desktop"])
+        check(self.desktop.stdout.readline().strip() == "ready", "the desktop was not painted")
+        self.input = self.background([self.tools["wayland_helper"], "kwin-input"])
+        check(self.input.stdout.readline().strip() == "ready", "KWin's fake input was refused")
+
+
+class MutterSession(UserSession):
+    """mutter headless without XWayland: xdg-shell only, no idle inhibitor, no screencopy;
+    keys through its remote desktop (mutter_input)."""
+
+    def prepare(self):
+        pass
+
+    def server_command(self):
+        return ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor", "%dx%d" % OUTPUT,
+                "--wayland-display", "wayland-morravix"]
+
+    def started(self):
+        self.input = self.background([self.tools["mutter_input"]])
+        check(self.input.stdout.readline().strip() == "ready", "mutter's remote desktop did not start")
 
 
 def wait_for_line(process, wanted, timeout=5):
@@ -311,6 +345,23 @@ def wait_for_covering(session, saver, desktop, timeout=10):
         time.sleep(0.2)
 
 
+def case_mutter_toplevel_key_and_idle(session):
+    """On mutter the saver's full-screen toplevel takes the keyboard (a key ends it) and it
+    asks GNOME's session manager to inhibit idle (flag 8) until it ends. mutter alone offers
+    no way to read its pixels without PipeWire: what shows is not checked here."""
+    service = session.background([session.tools["idle_service"], "gnome"])
+    check(service.stdout.readline().strip() == "ready", "the idle service did not start")
+    # mutter makes its virtual keyboard on the first key: one before the saver starts.
+    session.command("key 42")
+    session.write_settings(DspMode=0)
+    saver = session.start("/s")
+    wait_for_line(service, ["inhibit morravix 8"])
+    wayland_e2e.keeps_running(saver)
+    session.command("key 30")
+    wayland_e2e.ends_with(saver, 0)
+    wait_for_line(service, ["uninhibit", "released"])
+
+
 def case_kwin_snapshot_input_and_idle(session):
     """Type-B shows KWin's screenshot, the desktop pixel for pixel but for the figures (no
     pointer in it), and leaves no picture on disk; a key ends it, and so do the eleventh
@@ -361,11 +412,13 @@ def main():
     parser.add_argument("--saver", required=True)
     parser.add_argument("--idle-service", required=True)
     parser.add_argument("--helper", required=True)
+    parser.add_argument("--mutter-input", required=True)
     parser.add_argument("--desktop-file", required=True)
     parser.add_argument("--samples", required=True)
     parser.add_argument("--out", required=True)
     options = parser.parse_args()
-    return wayland_e2e.run_case(options, KWinSession if options.case.startswith("kwin") else WestonSession, CASES)
+    sessions = {"kwin": KWinSession, "mutter": MutterSession, "weston": WestonSession}
+    return wayland_e2e.run_case(options, sessions[options.case.split("_")[0]], CASES)
 
 
 if __name__ == "__main__":
