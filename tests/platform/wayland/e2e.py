@@ -553,13 +553,16 @@ CASES = {name[len("case_"):]: function for name, function in globals().items() i
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--saver", required=True)
-    parser.add_argument("--helper", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("--out", required=True)
-    return run_case(parser.parse_args(), Session, CASES)
+    return run_case(case_options(__doc__, CASES, "--helper"), Session, CASES)
+
+
+def case_options(doc, cases, *tools):
+    """The case, the saver, the given tools' paths, the samples and the output folder."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("case", choices=sorted(cases))
+    for option in ("--saver",) + tools + ("--samples", "--out"):
+        parser.add_argument(option, required=True)
+    return parser.parse_args()
 
 
 def run_case(options, session_class, cases):

@@ -17,7 +17,6 @@ unprivileged user with a private session bus:
                     --desktop-file PATH --samples DIR --out DIR
 """
 
-import argparse
 import glob
 import importlib.util
 import os
@@ -407,16 +406,7 @@ CASES = {name[len("case_"):]: function for name, function in globals().items() i
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--saver", required=True)
-    parser.add_argument("--idle-service", required=True)
-    parser.add_argument("--helper", required=True)
-    parser.add_argument("--mutter-input", required=True)
-    parser.add_argument("--desktop-file", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("--out", required=True)
-    options = parser.parse_args()
+    options = wayland_e2e.case_options(__doc__, CASES, "--helper", "--mutter-input", "--idle-service", "--desktop-file")
     sessions = {"kwin": KWinSession, "mutter": MutterSession, "weston": WestonSession}
     return wayland_e2e.run_case(options, sessions[options.case.split("_")[0]], CASES)
 
