@@ -1,7 +1,7 @@
 // The entry of the Linux saver: the Wayland System and Application when the session is a
-// Wayland one whose compositor offers layer-shell, else the X11 ones (a plain X session,
-// XWayland, or xscreensaver lending its X window); then the portable program. A build has
-// either backend or both.
+// Wayland one whose compositor offers layer-shell or xdg-shell, else the X11 ones (a plain X
+// session, XWayland, or xscreensaver lending its X window); then the portable program. A build
+// has either backend or both.
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -56,15 +56,28 @@ int noDisplay(const std::string& shown) {
 }
 
 #ifdef MORRAVIX_WAYLAND
-// The compositor, when the saver can cover its outputs.
-std::unique_ptr<wayland::WaylandDisplay> waylandSession() {
+// A compositor the saver cannot cover; `lacking` names what it does not offer.
+int compositorLacks(const std::string& lacking) {
+    std::cerr << texts().applicationTitle << ": " << Message(&Texts::compositorLacks, {lacking}).text() << std::endl;
+    return 1;
+}
+
+// The compositor, when the saver can cover its outputs; else what it lacks for that, in
+// `lacking`.
+std::unique_ptr<wayland::WaylandDisplay> waylandSession(std::string& lacking) {
     // xscreensaver runs us in a window of its X server.
     if (!isSet("WAYLAND_DISPLAY") || isSet("XSCREENSAVER_WINDOW")) return nullptr;
     std::unique_ptr<wayland::WaylandDisplay> display = wayland::WaylandDisplay::connect();
-    if (!display || display->layerShell() == nullptr || display->compositor() == nullptr || display->shm() == nullptr) {
-        return nullptr;
+    if (!display) return nullptr;
+    std::vector<std::string> missing;
+    if (display->compositor() == nullptr) missing.emplace_back("wl_compositor");
+    if (display->shm() == nullptr) missing.emplace_back("wl_shm");
+    if (display->layerShell() == nullptr && display->wmBase() == nullptr) {
+        missing.emplace_back("zwlr_layer_shell_v1 / xdg_wm_base");
     }
-    return display;
+    if (missing.empty()) return display;
+    for (const std::string& name : missing) lacking += (lacking.empty() ? "" : ", ") + name;
+    return nullptr;
 }
 #endif
 
@@ -76,11 +89,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     if (const std::optional<int> code = answerTerminal(arguments)) return *code;
 #ifdef MORRAVIX_WAYLAND
-    if (std::unique_ptr<wayland::WaylandDisplay> display = waylandSession()) {
+    std::string waylandLacks;
+    if (std::unique_ptr<wayland::WaylandDisplay> display = waylandSession(waylandLacks)) {
         qt::QtUi qt;
         wayland::WaylandSystem system(*display, qt, std::move(arguments));
         wayland::WaylandApplication application(system, *display, qt);
-        const int code = MorravixMain(application, system, HostCommandLine::WithSettingOptions);
+        int code = MorravixMain(application, system, HostCommandLine::WithSettingOptions);
+        if (application.compositorLost()) {
+            std::cerr << texts().applicationTitle << ": " << texts().compositorLost << std::endl;
+            code = 1;
+        }
         // Qt 6.4's Wayland display can hang in its teardown once a box has been shown (its
         // event thread waits for a read that never comes). Everything the run changed is
         // given back by now; the compositor drops what the connections held and the lock
@@ -91,12 +109,18 @@ int main(int argc, char** argv) {
 #endif
 #ifdef MORRAVIX_X11
     std::optional<x11::X11Display> connection = x11::X11Display::open();
-    if (!connection) return noDisplay(isSet("DISPLAY") ? std::string(std::getenv("DISPLAY")) : std::string(texts().displayNotSet));
+    if (!connection) {
+#ifdef MORRAVIX_WAYLAND
+        if (!waylandLacks.empty()) return compositorLacks(waylandLacks);
+#endif
+        return noDisplay(isSet("DISPLAY") ? std::string(std::getenv("DISPLAY")) : std::string(texts().displayNotSet));
+    }
     qt::QtUi qt;
     x11::X11System system(*connection, qt, std::move(arguments));
     x11::X11Application application(system, *connection, qt);
     return MorravixMain(application, system, HostCommandLine::WithSettingOptions);
 #else
+    if (!waylandLacks.empty()) return compositorLacks(waylandLacks);
     // libwayland's own default when the variable is unset.
     return noDisplay(isSet("WAYLAND_DISPLAY") ? std::string(std::getenv("WAYLAND_DISPLAY")) : std::string("wayland-0"));
 #endif

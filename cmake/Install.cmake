@@ -2,6 +2,8 @@
 #
 # Linux:   bin/morravix, bin/morravix-check, bin/morravix-render, bin/morravix-import, share/morravix/samples/
 #          (with the sample desktop), share/xscreensaver/config/morravix.xml,
+#          share/applications/morravix.desktop (KWin lets the programs it names take its
+#          screenshot),
 #          share/doc/morravix/README; the Debian package (cpack -G DEB) holds them under /usr.
 # Windows: morravix.scr and the tools at the top of the zip (cpack -G ZIP), samples/ beside.
 
@@ -40,6 +42,7 @@ function(morravix_install_rules)
     # Where xscreensaver's settings window looks when the prefix is /usr.
     install(FILES ${PROJECT_SOURCE_DIR}/app/xscreensaver/morravix.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
     install(FILES ${PROJECT_SOURCE_DIR}/app/xscreensaver/README DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/morravix)
+    install(FILES ${PROJECT_SOURCE_DIR}/app/morravix.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
     set(CPACK_GENERATOR DEB)
     set(CPACK_PACKAGE_NAME morravix)

@@ -35,6 +35,10 @@ struct Texts {
     std::string_view invalidImageSize;
     std::string_view cannotOpenDisplay;     // %s the display's name, or displayNotSet (X11)
     std::string_view displayNotSet;
+    std::string_view compositorLost; // the Wayland compositor went away while the saver ran
+    std::string_view compositorLacks; // %s the Wayland interfaces the saver needs and the compositor lacks
+    std::string_view snapshotUnavailable; // no source of the Wayland snapshot gave one
+    std::string_view idleInhibitReason;   // told to the session's idle service while the saver runs
     std::string_view invalidFloatOperation;
     std::string_view fileLargerThan16MiB;   // %s the path: settings files are read whole up to 16 MiB
     std::string_view cannotWriteOver16MiB;  // %s the path of such a file

@@ -2,10 +2,12 @@
 // answer is subscribed to first and cannot be missed.
 #include "platform/wayland/PortalScreenshot.h"
 
+#include <sys/stat.h>
 #include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -45,6 +47,17 @@ int onResponse(sd_bus_message* message, void* data, sd_bus_error*) {
     return 0;
 }
 
+// The portal saves its screenshot where the user keeps pictures (KDE's in ~/Pictures) and
+// leaves it there: a picture of the screen each time the saver starts. Ours goes once it is
+// read, if it is a file of ours made for this request; anything older is the user's.
+void removeIfMadeSince(const std::string& path, std::time_t asked) {
+    struct stat made {};
+    if (::lstat(path.c_str(), &made) != 0 || !S_ISREG(made.st_mode) || made.st_uid != ::getuid()) return;
+    // A second's grace: the file system may keep whole seconds only.
+    if (made.st_mtime + 1 < asked) return;
+    ::unlink(path.c_str());
+}
+
 class Bus {
 public:
     Bus() {
@@ -74,6 +87,7 @@ public:
         }
         sd_bus_error error = SD_BUS_ERROR_NULL;
         sd_bus_message* reply = nullptr;
+        const std::time_t asked = std::time(nullptr);
         const int called = sd_bus_call_method(bus_, "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                                               "org.freedesktop.portal.Screenshot", "Screenshot", &error, &reply,
                                               "sa{sv}", "", 2, "handle_token", "s", token.c_str(), "interactive", "b", 0);
@@ -98,6 +112,7 @@ public:
         if (answer.response != 0 || path.empty()) return std::nullopt;
         try {
             Bitmap picture = loadImageFile(path);
+            removeIfMadeSince(path, asked);
             // Transparent pixels come out of the decoder marked in the top byte.
             for (std::int32_t y = 0; y < picture.height(); ++y) {
                 Pixel* row = picture.row(y);

@@ -4,7 +4,11 @@
 
 #include <wayland-client.h>
 
+#include "fractional-scale-v1-client.h"
 #include "idle-inhibit-unstable-v1-client.h"
+#include "keyboard-shortcuts-inhibit-unstable-v1-client.h"
+#include "viewporter-client.h"
+#include "xdg-shell-client.h"
 #include "wlr-screencopy-unstable-v1-client.h"
 #include "xdg-output-unstable-v1-client.h"
 #define namespace name_space

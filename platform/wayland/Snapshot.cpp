@@ -1,12 +1,15 @@
 // Every output is captured at once; the compositor answers each within a frame or two.
 #include "platform/wayland/Snapshot.h"
 
+#include <iostream>
 #include <memory>
 #include <vector>
 
+#include "platform/wayland/KWinScreenshot.h"
 #include "platform/wayland/PortalScreenshot.h"
 #include "platform/wayland/Protocols.h"
 #include "platform/wayland/ShmBuffer.h"
+#include "runtime/Texts.h"
 
 namespace morravix::wayland {
 
@@ -75,7 +78,7 @@ const zwlr_screencopy_frame_v1_listener frameListener = {
     .buffer_done = [](void* data, zwlr_screencopy_frame_v1*) { captureOf(data).copy(); },
 };
 
-std::vector<OutputImage> captureOutputs(WaylandDisplay& display) {
+std::vector<OutputImage> captureOutputs(WaylandDisplay& display, const CanvasLayout& layout) {
     std::vector<std::unique_ptr<Capture>> captures;
     for (const Output& output : display.outputs()) {
         if (!output.ready) continue;
@@ -96,7 +99,9 @@ std::vector<OutputImage> captureOutputs(WaylandDisplay& display) {
         kCaptureTimeoutMs);
     std::vector<OutputImage> images;
     for (const auto& capture : captures) {
-        if (capture->succeeded) images.push_back({capture->output->logical, capture->buffer->toBitmap(capture->bottomUp)});
+        if (capture->succeeded) {
+            images.push_back({layout.place(*capture->output), capture->buffer->toBitmap(capture->bottomUp)});
+        }
         zwlr_screencopy_frame_v1_destroy(capture->frame);
     }
     return images;
@@ -104,32 +109,39 @@ std::vector<OutputImage> captureOutputs(WaylandDisplay& display) {
 
 } // namespace
 
-Bitmap composeLayout(Size size, std::int32_t originX, std::int32_t originY, const std::vector<OutputImage>& images) {
+Bitmap composeLayout(Size size, const std::vector<OutputImage>& images) {
     Bitmap layout(size.width, size.height);
     for (const OutputImage& image : images) {
-        const std::int32_t x = image.logical.left - originX, y = image.logical.top - originY;
-        if (image.pixels.width() == image.logical.width() && image.pixels.height() == image.logical.height()) {
-            layout.draw(x, y, image.pixels);
+        if (image.pixels.width() == image.place.width() && image.pixels.height() == image.place.height()) {
+            layout.draw(image.place.left, image.place.top, image.pixels);
             continue;
         }
-        // A scaled output captures more pixels than it has logical ones.
-        if (std::int64_t{image.logical.width()} * image.logical.height() > Bitmap::kMaxPixels) continue;
-        Bitmap scaled(image.logical.width(), image.logical.height());
+        // A picture of the whole layout in another scale (the portal's).
+        if (std::int64_t{image.place.width()} * image.place.height() > Bitmap::kMaxPixels) continue;
+        Bitmap scaled(image.place.width(), image.place.height());
         scaled.stretchFrom(image.pixels);
-        layout.draw(x, y, scaled);
+        layout.draw(image.place.left, image.place.top, scaled);
     }
     return layout;
 }
 
 Bitmap takeSnapshot(WaylandDisplay& display) {
-    const Rect bounds = display.layoutBounds();
-    const Size size{bounds.width(), bounds.height()};
-    if (display.screencopy() != nullptr) return composeLayout(size, bounds.left, bounds.top, captureOutputs(display));
+    const CanvasLayout layout = display.canvasLayout();
+    if (display.screencopy() != nullptr) return composeLayout(layout.size, captureOutputs(display, layout));
+    std::vector<OutputImage> fromKWin;
+    for (const Output& output : display.outputs()) {
+        if (!output.ready) continue;
+        if (std::optional<Bitmap> picture = kwinScreenshot(output.connector)) {
+            fromKWin.push_back({layout.place(output), std::move(*picture)});
+        }
+    }
+    if (!fromKWin.empty()) return composeLayout(layout.size, fromKWin);
     if (std::optional<Bitmap> screenshot = portalScreenshot()) {
         // The portal shows the whole layout in one picture.
-        return composeLayout(size, bounds.left, bounds.top, {{bounds, std::move(*screenshot)}});
+        return composeLayout(layout.size, {{{0, 0, layout.size.width, layout.size.height}, std::move(*screenshot)}});
     }
-    return Bitmap(size.width, size.height);
+    std::cerr << texts().applicationTitle << ": " << texts().snapshotUnavailable << std::endl;
+    return Bitmap(layout.size.width, layout.size.height);
 }
 
 } // namespace morravix::wayland

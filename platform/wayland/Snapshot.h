@@ -1,6 +1,7 @@
 // The desktop before the saver shows: every output by wlr-screencopy, composed in the
-// outputs' layout; where the compositor has no screencopy, the desktop portal's screenshot;
-// else black. Leaves out the cursor (never captured) and outputs that do not answer.
+// outputs' layout; where the compositor has no screencopy, every output by KWin's own
+// screenshot, else the desktop portal's screenshot; else black, said on stderr. Leaves out
+// the cursor (never asked for) and outputs that do not answer.
 #pragma once
 
 #include "runtime/Bitmap.h"
@@ -8,15 +9,15 @@
 
 namespace morravix::wayland {
 
-// layoutBounds() large; pixel (0, 0) is the layout's top-left corner.
+// As large as the canvas of canvasLayout(); each output's capture at its place there.
 Bitmap takeSnapshot(WaylandDisplay& display);
 
-// The outputs' captures placed at their logical rectangles less `origin` (scaled to those
-// rectangles where a capture has another size) into a bitmap of `size`, black elsewhere.
+// The captures placed at their rectangles of a bitmap of `size` (1:1 where a capture has
+// its rectangle's size, stretched to it elsewhere), black elsewhere.
 struct OutputImage {
-    Rect logical;
+    Rect place;
     Bitmap pixels;
 };
-Bitmap composeLayout(Size size, std::int32_t originX, std::int32_t originY, const std::vector<OutputImage>& images);
+Bitmap composeLayout(Size size, const std::vector<OutputImage>& images);
 
 } // namespace morravix::wayland

@@ -31,7 +31,10 @@ qt::HostedSaverForm& WaylandApplication::openSaverForm(SaverFormEvents& events) 
     return *saver_;
 }
 
-void WaylandApplication::connectionLost() { terminate(); }
+void WaylandApplication::connectionLost() {
+    compositorLost_ = true;
+    terminate();
+}
 
 bool WaylandApplication::dispatchConnection() {
     if (saver_) saver_->commitDamage();

@@ -20,6 +20,9 @@ public:
     WaylandApplication(WaylandSystem& system, WaylandDisplay& display, qt::QtUi& qt);
     ~WaylandApplication() override;
 
+    // The compositor went away while the program ran (its exit code is then 1, as on X11).
+    bool compositorLost() const { return compositorLost_; }
+
     NativeHandle applicationWindow() const override { return 0; }
     void showWindow(NativeHandle, bool) override {}
     Rect windowRect(NativeHandle) override { return {}; }
@@ -40,6 +43,7 @@ private:
     WaylandSystem& waylandSystem_;
     WaylandDisplay& display_;
     std::unique_ptr<WaylandSaverForm> saver_;
+    bool compositorLost_ = false;
 };
 
 } // namespace morravix::wayland

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 
 #include "platform/wayland/Protocols.h"
@@ -32,26 +33,6 @@ void refreshLogical(Output& output) {
     }
 }
 
-const zxdg_output_v1_listener xdgOutputListener = {
-    .logical_position =
-        [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
-            Output& output = outputOf(data);
-            const std::int32_t width = output.logical.width(), height = output.logical.height();
-            output.logical = {x, y, x + width, y + height};
-            output.hasLogicalPosition = true;
-        },
-    .logical_size =
-        [](void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
-            Output& output = outputOf(data);
-            output.logical.right = output.logical.left + width;
-            output.logical.bottom = output.logical.top + height;
-            output.hasLogicalSize = true;
-        },
-    .done = [](void*, zxdg_output_v1*) {}, // wl_output.done closes the description
-    .name = [](void*, zxdg_output_v1*, const char*) {},
-    .description = [](void*, zxdg_output_v1*, const char*) {},
-};
-
 } // namespace
 
 const wl_registry_listener WaylandDisplay::registryListener_ = {
@@ -67,6 +48,36 @@ const wl_seat_listener WaylandDisplay::seatListener_ = {
             if (self.listener_ != nullptr) self.listener_->seatCapabilitiesChanged();
         },
     .name = [](void*, wl_seat*, const char*) {},
+};
+
+const zxdg_output_v1_listener WaylandDisplay::xdgOutputListener_ = {
+    .logical_position =
+        [](void* data, zxdg_output_v1*, std::int32_t x, std::int32_t y) {
+            Output& output = outputOf(data);
+            const std::int32_t width = output.logical.width(), height = output.logical.height();
+            output.logical = {x, y, x + width, y + height};
+            output.hasLogicalPosition = true;
+        },
+    .logical_size =
+        [](void* data, zxdg_output_v1*, std::int32_t width, std::int32_t height) {
+            Output& output = outputOf(data);
+            output.logical.right = output.logical.left + width;
+            output.logical.bottom = output.logical.top + height;
+            output.hasLogicalSize = true;
+        },
+    // Before version 3 this closes the description; from then on wl_output.done does.
+    .done =
+        [](void* data, zxdg_output_v1*) {
+            Output& output = outputOf(data);
+            output.owner->outputDone(output);
+        },
+    .name = [](void* data, zxdg_output_v1*, const char* name) { outputOf(data).connector = name; },
+    .description = [](void*, zxdg_output_v1*, const char*) {},
+};
+
+const xdg_wm_base_listener WaylandDisplay::wmBaseListener_ = {
+    // A client that does not answer is taken for hung.
+    .ping = [](void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); },
 };
 
 const wl_output_listener WaylandDisplay::outputListener_ = {
@@ -123,6 +134,10 @@ WaylandDisplay::~WaylandDisplay() {
     }
     if (xdgOutputManager_ != nullptr) zxdg_output_manager_v1_destroy(xdgOutputManager_);
     if (idleInhibit_ != nullptr) zwp_idle_inhibit_manager_v1_destroy(idleInhibit_);
+    if (wmBase_ != nullptr) xdg_wm_base_destroy(wmBase_);
+    if (shortcutsInhibit_ != nullptr) zwp_keyboard_shortcuts_inhibit_manager_v1_destroy(shortcutsInhibit_);
+    if (viewporter_ != nullptr) wp_viewporter_destroy(viewporter_);
+    if (fractionalScale_ != nullptr) wp_fractional_scale_manager_v1_destroy(fractionalScale_);
     if (screencopy_ != nullptr) zwlr_screencopy_manager_v1_destroy(screencopy_);
     if (layerShell_ != nullptr) zwlr_layer_shell_v1_destroy(layerShell_);
     if (seat_ != nullptr) wl_seat_destroy(seat_);
@@ -162,6 +177,17 @@ void WaylandDisplay::global(void* data, wl_registry* registry, std::uint32_t nam
     } else if (is(zwp_idle_inhibit_manager_v1_interface) && self.idleInhibit_ == nullptr) {
         self.idleInhibit_ =
             bind<zwp_idle_inhibit_manager_v1>(registry, name, zwp_idle_inhibit_manager_v1_interface, version, 1);
+    } else if (is(xdg_wm_base_interface) && self.wmBase_ == nullptr) {
+        self.wmBase_ = bind<xdg_wm_base>(registry, name, xdg_wm_base_interface, version, 3);
+        xdg_wm_base_add_listener(self.wmBase_, &wmBaseListener_, &self);
+    } else if (is(zwp_keyboard_shortcuts_inhibit_manager_v1_interface) && self.shortcutsInhibit_ == nullptr) {
+        self.shortcutsInhibit_ = bind<zwp_keyboard_shortcuts_inhibit_manager_v1>(
+            registry, name, zwp_keyboard_shortcuts_inhibit_manager_v1_interface, version, 1);
+    } else if (is(wp_viewporter_interface) && self.viewporter_ == nullptr) {
+        self.viewporter_ = bind<wp_viewporter>(registry, name, wp_viewporter_interface, version, 1);
+    } else if (is(wp_fractional_scale_manager_v1_interface) && self.fractionalScale_ == nullptr) {
+        self.fractionalScale_ = bind<wp_fractional_scale_manager_v1>(registry, name,
+                                                                     wp_fractional_scale_manager_v1_interface, version, 1);
     } else if (is(zxdg_output_manager_v1_interface) && self.xdgOutputManager_ == nullptr) {
         self.xdgOutputManager_ = bind<zxdg_output_manager_v1>(registry, name, zxdg_output_manager_v1_interface, version, 3);
         for (Output& output : self.outputs_) self.describeWithXdgOutput(output);
@@ -181,15 +207,26 @@ void WaylandDisplay::addOutput(std::uint32_t name, std::uint32_t version) {
 void WaylandDisplay::describeWithXdgOutput(Output& output) {
     if (xdgOutputManager_ == nullptr || output.xdgOutput != nullptr) return;
     output.xdgOutput = zxdg_output_manager_v1_get_xdg_output(xdgOutputManager_, output.output);
-    zxdg_output_v1_add_listener(output.xdgOutput, &xdgOutputListener, &output);
+    zxdg_output_v1_add_listener(output.xdgOutput, &xdgOutputListener_, &output);
 }
 
 void WaylandDisplay::outputDone(Output& output) {
+    if (output.logical.width() <= 0 || output.logical.height() <= 0) return;
+    // wl_output's own description, sent as it is bound, has no place in the layout (wlroots
+    // says (0, 0) for every output): with xdg-output the description is complete only once
+    // its place and size have come too.
+    if (output.xdgOutput != nullptr && !(output.hasLogicalPosition && output.hasLogicalSize)) return;
     // An output is described again when its mode or place changes; only the first counts
     // as its arrival.
-    if (output.ready || output.logical.width() <= 0 || output.logical.height() <= 0) return;
-    output.ready = true;
-    if (listener_ != nullptr) listener_->outputAdded(output);
+    if (!output.ready) {
+        output.ready = true;
+        output.announced = output.logical;
+        if (listener_ != nullptr) listener_->outputAdded(output);
+        return;
+    }
+    if (output.logical == output.announced) return;
+    output.announced = output.logical;
+    if (listener_ != nullptr) listener_->outputMoved(output);
 }
 
 void WaylandDisplay::globalRemove(void* data, wl_registry*, std::uint32_t name) {
@@ -232,10 +269,43 @@ bool WaylandDisplay::readWithoutWaiting() {
     return true;
 }
 
-Rect WaylandDisplay::layoutBounds() const {
+Size physicalSize(const Output& output) {
+    if (output.modeWidth > 0 && output.modeHeight > 0) return {output.modeWidth, output.modeHeight};
+    return {output.logical.width(), output.logical.height()};
+}
+
+Rect CanvasLayout::place(const Output& output) const {
+    const auto scaled = [this](std::int32_t offset) { return static_cast<std::int32_t>(std::lround(offset * scale)); };
+    const Size physical = physicalSize(output);
+    const std::int32_t left = scaled(output.logical.left - bounds.left), top = scaled(output.logical.top - bounds.top);
+    return {left, top, left + physical.width, top + physical.height};
+}
+
+CanvasLayout CanvasLayout::of(const std::list<Output>& outputs) {
+    CanvasLayout layout;
+    layout.bounds = layoutBoundsOf(outputs);
+    for (const Output& output : outputs) {
+        if (!output.ready || output.logical.width() <= 0) continue;
+        layout.scale = std::max(layout.scale, static_cast<double>(physicalSize(output).width) / output.logical.width());
+    }
+    std::int64_t width = 0, height = 0;
+    for (const Output& output : outputs) {
+        if (!output.ready) continue;
+        const Rect place = layout.place(output);
+        width = std::max<std::int64_t>(width, place.right);
+        height = std::max<std::int64_t>(height, place.bottom);
+    }
+    // As for the layout: what one bitmap cannot hold is cut at the right and the bottom.
+    width = std::min(width, Bitmap::kMaxPixels);
+    height = std::min(height, Bitmap::kMaxPixels / std::max<std::int64_t>(width, 1));
+    layout.size = {static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
+    return layout;
+}
+
+Rect layoutBoundsOf(const std::list<Output>& outputs) {
     Rect bounds;
     bool first = true;
-    for (const Output& output : outputs_) {
+    for (const Output& output : outputs) {
         if (!output.ready) continue;
         if (first) {
             bounds = output.logical;

@@ -1,4 +1,4 @@
-// The saver window over layer-shell surfaces.
+// The saver window over one surface per output, and the seat's input.
 #include "platform/wayland/WaylandSaverForm.h"
 
 #include <linux/input-event-codes.h>
@@ -7,59 +7,12 @@
 
 #include <algorithm>
 
-#include "platform/wayland/Protocols.h"
-
-
 namespace morravix::wayland {
 
 namespace {
 
-// More rectangles than this in one list become the one around them all (a compositor that
-// shows nothing for a long time, while figures keep spawning elsewhere).
-constexpr std::size_t kMaxRects = 256;
 // A surface that has not shown within this long is left to show when it can.
 constexpr int kShowTimeoutMs = 2000;
-// Each surface has at most this many buffers; more would mean a compositor that holds
-// them all, and then we wait for it.
-constexpr std::size_t kMaxBuffers = 3;
-
-Rect intersection(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right <= r.left || r.bottom <= r.top) return {};
-    return r;
-}
-
-Rect around(const Rect& a, const Rect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
-std::int64_t area(const Rect& r) { return std::int64_t{r.width()} * r.height(); }
-
-// A figure moves a pixel a tick, so its square mostly covers its last one: the two become
-// the one around both, and a list holds about one rectangle a figure however long it grows.
-// Rectangles far apart stay apart, so nothing grows with the screen.
-void addRect(std::vector<Rect>& rects, const Rect& rect) {
-    for (Rect& r : rects) {
-        const Rect both = around(r, rect);
-        if (area(both) <= area(r) + area(rect)) {
-            r = both;
-            return;
-        }
-    }
-    if (rects.size() < kMaxRects) {
-        rects.push_back(rect);
-        return;
-    }
-    Rect all = rect;
-    for (const Rect& r : rects) all = around(all, r);
-    rects.assign(1, all);
-}
-
-void copyRect(const Bitmap& from, ShmBuffer& to, const Rect& rect) {
-    for (std::int32_t y = rect.top; y < rect.bottom; ++y) {
-        std::copy(from.row(y) + rect.left, from.row(y) + rect.right, to.row(y) + rect.left);
-    }
-}
 
 WaylandSaverForm& formOf(void* data) { return *static_cast<WaylandSaverForm*>(data); }
 
@@ -93,173 +46,6 @@ const wl_pointer_listener pointerListener = {
 };
 
 } // namespace
-
-// One output's surface.
-
-const zwlr_layer_surface_v1_listener OutputSurface::layerListener_ = {
-    .configure =
-        [](void* data, zwlr_layer_surface_v1*, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
-            static_cast<OutputSurface*>(data)->configure(serial, static_cast<std::int32_t>(width),
-                                                         static_cast<std::int32_t>(height));
-        },
-    .closed = [](void* data, zwlr_layer_surface_v1*) { static_cast<OutputSurface*>(data)->closed_ = true; },
-};
-
-const wl_callback_listener OutputSurface::frameListener_ = {
-    .done =
-        [](void* data, wl_callback* callback, std::uint32_t) {
-            auto& self = *static_cast<OutputSurface*>(data);
-            wl_callback_destroy(callback);
-            self.frame_ = nullptr;
-        },
-};
-
-OutputSurface::OutputSurface(WaylandSaverForm& form, Output& output, Rect area)
-    : form_(form), output_(output), area_(area) {
-    WaylandDisplay& display = form_.display();
-    surface_ = wl_compositor_create_surface(display.compositor());
-    layer_ = zwlr_layer_shell_v1_get_layer_surface(display.layerShell(), surface_, output.output,
-                                                   ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, WaylandSaverForm::kNamespace);
-    zwlr_layer_surface_v1_add_listener(layer_, &layerListener_, this);
-    // Size 0 with every edge anchored: the whole output, whatever panels reserve.
-    zwlr_layer_surface_v1_set_size(layer_, 0, 0);
-    zwlr_layer_surface_v1_set_anchor(layer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                 ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
-    zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_,
-                                                     ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE);
-    setIdleInhibited(form_.idleInhibited());
-    wl_surface_commit(surface_);
-}
-
-OutputSurface::~OutputSurface() {
-    if (frame_ != nullptr) wl_callback_destroy(frame_);
-    if (inhibitor_ != nullptr) zwp_idle_inhibitor_v1_destroy(inhibitor_);
-    zwlr_layer_surface_v1_destroy(layer_);
-    wl_surface_destroy(surface_);
-    buffers_.clear();
-}
-
-void OutputSurface::setIdleInhibited(bool inhibited) {
-    zwp_idle_inhibit_manager_v1* manager = form_.display().idleInhibit();
-    if (inhibited && inhibitor_ == nullptr && manager != nullptr) {
-        inhibitor_ = zwp_idle_inhibit_manager_v1_create_inhibitor(manager, surface_);
-    } else if (!inhibited && inhibitor_ != nullptr) {
-        zwp_idle_inhibitor_v1_destroy(inhibitor_);
-        inhibitor_ = nullptr;
-    }
-}
-
-void OutputSurface::configure(std::uint32_t serial, std::int32_t width, std::int32_t height) {
-    zwlr_layer_surface_v1_ack_configure(layer_, serial);
-    // Without a size of its own the surface keeps the output's.
-    if (width <= 0) width = output_.logical.width();
-    if (height <= 0) height = output_.logical.height();
-    if (std::int64_t{width} * height > Bitmap::kMaxPixels) {
-        closed_ = true; // no bitmap holds it: the surface is given up
-        return;
-    }
-    if (configured_ && width == shown_.width() && height == shown_.height()) {
-        wl_surface_commit(surface_);
-        return;
-    }
-    area_.right = area_.left + width;
-    area_.bottom = area_.top + height;
-    shown_ = Bitmap(width, height);
-    buffers_.clear();
-    damage_.clear();
-    configured_ = true;
-    form_.paint(*this);
-    // The first commit maps the surface; it must carry a buffer.
-    if (damage_.empty()) damage({0, 0, width, height});
-    if (frame_ != nullptr) {
-        wl_callback_destroy(frame_);
-        frame_ = nullptr;
-    }
-    commit();
-}
-
-void OutputSurface::damage(const Rect& local) {
-    if (local.width() <= 0 || local.height() <= 0) return;
-    addRect(damage_, local);
-    for (Buffer& buffer : buffers_) {
-        if (buffer.complete) addRect(buffer.stale, local);
-    }
-}
-
-void OutputSurface::fillRect(const Rect& canvasRect, Pixel colour) {
-    if (!configured_) return;
-    const Rect part = intersection(canvasRect, area_);
-    if (part.width() <= 0) return;
-    const Rect local{part.left - area_.left, part.top - area_.top, part.right - area_.left, part.bottom - area_.top};
-    shown_.fillRect(local, colour);
-    damage(local);
-}
-
-void OutputSurface::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
-    if (!configured_) return;
-    const Rect drawn{x, y, x + bitmap.width(), y + bitmap.height()};
-    const Rect part = intersection(drawn, area_);
-    if (part.width() <= 0) return;
-    shown_.draw(x - area_.left, y - area_.top, bitmap);
-    damage({part.left - area_.left, part.top - area_.top, part.right - area_.left, part.bottom - area_.top});
-}
-
-void OutputSurface::drawParts(std::int32_t x, std::int32_t y, const Bitmap& bitmap, const std::vector<Rect>& parts) {
-    if (!configured_ || parts.empty()) return;
-    Rect box = parts.front();
-    for (const Rect& part : parts) {
-        const Rect drawn = intersection({x + part.left, y + part.top, x + part.right, y + part.bottom}, area_);
-        for (std::int32_t row = drawn.top; row < drawn.bottom; ++row) {
-            const Pixel* from = bitmap.row(row - y) + (drawn.left - x);
-            std::copy(from, from + drawn.width(), shown_.row(row - area_.top) + (drawn.left - area_.left));
-        }
-        box = around(box, part);
-    }
-    const Rect damaged = intersection({x + box.left, y + box.top, x + box.right, y + box.bottom}, area_);
-    if (damaged.width() <= 0 || damaged.height() <= 0) return;
-    damage({damaged.left - area_.left, damaged.top - area_.top, damaged.right - area_.left, damaged.bottom - area_.top});
-}
-
-OutputSurface::Buffer* OutputSurface::freeBuffer() {
-    for (Buffer& buffer : buffers_) {
-        if (!buffer.shm->busy()) return &buffer;
-    }
-    if (buffers_.size() >= kMaxBuffers) return nullptr;
-    std::unique_ptr<ShmBuffer> shm = ShmBuffer::create(form_.display().shm(), shown_.width(), shown_.height(),
-                                                       shown_.width() * 4, WL_SHM_FORMAT_XRGB8888);
-    if (!shm) return nullptr;
-    buffers_.push_back({std::move(shm), {}, false});
-    return &buffers_.back();
-}
-
-void OutputSurface::commit() {
-    if (!configured_ || closed_ || damage_.empty() || frame_ != nullptr) return;
-    Buffer* buffer = freeBuffer();
-    if (buffer == nullptr) return; // the next release brings us back here
-    if (!buffer->complete) {
-        copyRect(shown_, *buffer->shm, {0, 0, shown_.width(), shown_.height()});
-        buffer->complete = true;
-    } else {
-        for (const Rect& rect : buffer->stale) copyRect(shown_, *buffer->shm, rect);
-    }
-    buffer->stale.clear();
-    wl_surface_attach(surface_, buffer->shm->buffer(), 0, 0);
-    const bool inBufferPixels = form_.display().compositorVersion() >= 4;
-    for (const Rect& rect : damage_) {
-        if (inBufferPixels) {
-            wl_surface_damage_buffer(surface_, rect.left, rect.top, rect.width(), rect.height());
-        } else {
-            wl_surface_damage(surface_, rect.left, rect.top, rect.width(), rect.height());
-        }
-    }
-    damage_.clear();
-    frame_ = wl_surface_frame(surface_);
-    wl_callback_add_listener(frame_, &frameListener_, this);
-    wl_surface_commit(surface_);
-    buffer->shm->setBusy();
-}
 
 // The canvas: every surface takes its part.
 
@@ -320,8 +106,8 @@ void WaylandSaverForm::create() {
 void WaylandSaverForm::show() {
     if (child_ || shown_) return;
     shown_ = true;
-    origin_ = display_.layoutBounds();
-    size_ = {origin_.width(), origin_.height()};
+    layout_ = display_.canvasLayout();
+    size_ = layout_.size;
     display_.setListener(this);
     seatCapabilitiesChanged();
     coverAll();
@@ -380,9 +166,8 @@ void WaylandSaverForm::cover(Output& output) {
     for (const auto& surface : surfaces_) {
         if (&surface->output() == &output) return;
     }
-    const Rect area{output.logical.left - origin_.left, output.logical.top - origin_.top,
-                    output.logical.right - origin_.left, output.logical.bottom - origin_.top};
-    surfaces_.push_back(std::make_unique<OutputSurface>(*this, output, area));
+    const Rect area = layout_.place(output);
+    surfaces_.push_back(std::make_unique<OutputSurface>(display_, static_cast<SurfaceOwner&>(*this), output, area, idleInhibited_));
 }
 
 void WaylandSaverForm::uncoverAll() {
@@ -396,6 +181,12 @@ void WaylandSaverForm::outputAdded(Output& output) {
 
 void WaylandSaverForm::outputRemoved(Output& output) {
     surfaces_.remove_if([&](const auto& surface) { return &surface->output() == &output; });
+}
+
+void WaylandSaverForm::outputMoved(Output& output) {
+    // Its surface would show another part of the canvas now: a new one takes its place.
+    outputRemoved(output);
+    outputAdded(output);
 }
 
 void WaylandSaverForm::paint(OutputSurface& surface) {
@@ -417,6 +208,10 @@ bool WaylandSaverForm::ownsSurface(wl_surface* surface) const {
 
 void WaylandSaverForm::setIdleInhibited(bool inhibited) {
     idleInhibited_ = inhibited;
+    if (display_.idleInhibit() == nullptr) {
+        sessionIdle_.set(inhibited);
+        return;
+    }
     for (const auto& surface : surfaces_) surface->setIdleInhibited(inhibited);
 }
 

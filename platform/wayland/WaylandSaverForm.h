@@ -11,71 +11,16 @@
 
 #include "platform/Application.h"
 #include "platform/qt/HostedSaverForm.h"
-#include "platform/wayland/ShmBuffer.h"
+#include "platform/wayland/OutputSurface.h"
+#include "platform/wayland/SessionIdleInhibit.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "platform/wayland/WaylandSystem.h"
 
 struct wl_cursor_theme;
-struct zwlr_layer_surface_v1;
-struct zwlr_layer_surface_v1_listener;
-struct zwp_idle_inhibitor_v1;
 
 namespace morravix::wayland {
 
 class WaylandSaverForm;
-
-// What one output shows: its part of the canvas, and the buffers that carry it to the
-// compositor. Only the rectangles drawn since a buffer was last brought up to date are
-// copied into it, so a tick costs what it draws, whatever the size of the output.
-class OutputSurface {
-public:
-    OutputSurface(WaylandSaverForm& form, Output& output, Rect area);
-    ~OutputSurface();
-    OutputSurface(const OutputSurface&) = delete;
-    OutputSurface& operator=(const OutputSurface&) = delete;
-
-    Output& output() const { return output_; }
-    wl_surface* surface() const { return surface_; }
-    // Its place on the canvas.
-    const Rect& area() const { return area_; }
-    bool configured() const { return configured_; }
-    bool closed() const { return closed_; }
-
-    void fillRect(const Rect& canvasRect, Pixel colour);
-    void drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap);
-    // Only `parts` (rectangles of the bitmap) of it, damaged as one box.
-    void drawParts(std::int32_t x, std::int32_t y, const Bitmap& bitmap, const std::vector<Rect>& parts);
-    // Hands what was drawn since the last commit to the compositor, when a buffer is free
-    // and the compositor has shown the last one.
-    void commit();
-    void setIdleInhibited(bool inhibited);
-
-private:
-    struct Buffer {
-        std::unique_ptr<ShmBuffer> shm;
-        std::vector<Rect> stale; // drawn since this buffer was last brought up to date
-        bool complete = false;   // ever brought up to date
-    };
-    static const ::zwlr_layer_surface_v1_listener layerListener_;
-    static const ::wl_callback_listener frameListener_;
-
-    void configure(std::uint32_t serial, std::int32_t width, std::int32_t height);
-    void damage(const Rect& local);
-    Buffer* freeBuffer();
-
-    WaylandSaverForm& form_;
-    Output& output_;
-    Rect area_;
-    wl_surface* surface_ = nullptr;
-    zwlr_layer_surface_v1* layer_ = nullptr;
-    zwp_idle_inhibitor_v1* inhibitor_ = nullptr;
-    wl_callback* frame_ = nullptr; // the compositor has not yet shown the last commit
-    Bitmap shown_;                 // what the surface shows, once every commit is in
-    std::vector<Buffer> buffers_;
-    std::vector<Rect> damage_; // drawn since the last commit
-    bool configured_ = false;
-    bool closed_ = false;
-};
 
 class WaylandCanvas final : public Canvas {
 public:
@@ -98,10 +43,8 @@ private:
     Bitmap square_;
 };
 
-class WaylandSaverForm final : public qt::HostedSaverForm, private DisplayListener {
+class WaylandSaverForm final : public qt::HostedSaverForm, private DisplayListener, private SurfaceOwner {
 public:
-    static constexpr const char* kNamespace = "morravix";
-
     WaylandSaverForm(Application& application, WaylandDisplay& display, WaylandSystem& system,
                      SaverFormEvents& events);
     ~WaylandSaverForm() override;
@@ -131,8 +74,6 @@ public:
 
     // For the surfaces and the input listeners.
     WaylandDisplay& display() { return display_; }
-    bool idleInhibited() const { return idleInhibited_; }
-    void paint(OutputSurface& surface);
     const std::list<std::unique_ptr<OutputSurface>>& surfaces() const { return surfaces_; }
     bool ownsSurface(wl_surface* surface) const;
 
@@ -143,8 +84,10 @@ public:
     void buttonChanged(std::uint32_t button, bool pressed);
 
 private:
+    void paint(OutputSurface& surface) override;
     void outputAdded(Output& output) override;
     void outputRemoved(Output& output) override;
+    void outputMoved(Output& output) override;
     void seatCapabilitiesChanged() override;
     void cover(Output& output);
     // A surface on every output; returns when each shows.
@@ -158,8 +101,9 @@ private:
     SaverFormEvents& events_;
     WaylandCanvas canvas_;
     Size size_;
-    Rect origin_; // the layout's bounds when it showed: canvas (0, 0) is their top-left
+    CanvasLayout layout_; // as it was when the window showed; outputs that come later keep to it
     std::list<std::unique_ptr<OutputSurface>> surfaces_;
+    SessionIdleInhibit sessionIdle_; // where the compositor has no idle inhibitor
     wl_keyboard* keyboard_ = nullptr;
     wl_pointer* pointer_ = nullptr;
     wl_surface* cursorSurface_ = nullptr;

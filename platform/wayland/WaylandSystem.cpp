@@ -72,11 +72,11 @@ bool WaylandSystem::fullScreenSaverExists() {
     return held;
 }
 
-// The saver's canvas starts at the layout's top-left corner; the saver form places each
-// output's surface in it.
+// The saver's canvas starts at the layout's top-left corner, in physical pixels; the saver
+// form places each output's surface in it.
 Rect WaylandSystem::screenRect() {
-    const Rect bounds = display_.layoutBounds();
-    return {0, 0, bounds.width(), bounds.height()};
+    const Size size = display_.canvasLayout().size;
+    return {0, 0, size.width, size.height};
 }
 
 Bitmap WaylandSystem::snapshotScreen() { return takeSnapshot(display_); }

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/wayland/PortalScreenshot.h"
+#include "platform/wayland/KWinScreenshot.h"
 #include "platform/wayland/Snapshot.h"
 #include "platform/wayland/WaylandSystem.h"
 #include "runtime/ImageFile.h"
@@ -27,10 +28,8 @@ namespace {
 
 Bitmap filled(std::int32_t width, std::int32_t height, Pixel colour) { return Bitmap(width, height, colour); }
 
-TEST(WaylandSnapshotTest, OutputsLandAtTheirPlacesAndTheRestIsBlack) {
-    // A 4 x 3 output at (-2, 0) and a 2 x 2 one at (2, 1): the layout is 6 x 3 from (-2, 0).
-    const Bitmap layout = composeLayout({6, 3}, -2, 0,
-                                        {{{-2, 0, 2, 3}, filled(4, 3, 0x00112233)}, {{2, 1, 4, 3}, filled(2, 2, 0x00445566)}});
+TEST(WaylandSnapshotTest, CapturesLandAtTheirPlacesAndTheRestIsBlack) {
+    const Bitmap layout = composeLayout({6, 3}, {{{0, 0, 4, 3}, filled(4, 3, 0x00112233)}, {{4, 1, 6, 3}, filled(2, 2, 0x00445566)}});
     ASSERT_EQ(layout.width(), 6);
     ASSERT_EQ(layout.height(), 3);
     struct Row {
@@ -45,13 +44,73 @@ TEST(WaylandSnapshotTest, OutputsLandAtTheirPlacesAndTheRestIsBlack) {
     for (const Row& row : rows) EXPECT_EQ(layout.pixel(row.x, row.y), row.expected) << row.x << "," << row.y;
 }
 
-TEST(WaylandSnapshotTest, AScaledOutputIsShrunkToItsLogicalSize) {
-    // Scale 2: 4 x 4 captured pixels for 2 x 2 logical ones, nearest pixel.
-    Bitmap capture(4, 4, 0x000000FF);
-    capture.fillRect({2, 0, 4, 4}, 0x00FF0000);
-    const Bitmap layout = composeLayout({2, 2}, 0, 0, {{{0, 0, 2, 2}, capture}});
-    EXPECT_EQ(layout.pixel(0, 0), 0x000000FFu);
-    EXPECT_EQ(layout.pixel(1, 1), 0x00FF0000u);
+TEST(WaylandSnapshotTest, APictureOfAnotherSizeIsStretchedToItsPlace) {
+    // The portal's picture of the layout at half the canvas's scale, nearest pixel.
+    Bitmap picture(2, 2, 0x000000FF);
+    picture.fillRect({1, 0, 2, 2}, 0x00FF0000);
+    const Bitmap layout = composeLayout({4, 4}, {{{0, 0, 4, 4}, picture}});
+    EXPECT_EQ(layout.pixel(1, 3), 0x000000FFu);
+    EXPECT_EQ(layout.pixel(2, 0), 0x00FF0000u);
+}
+
+Output output(Rect logical, std::int32_t modeWidth, std::int32_t modeHeight, std::int32_t scale = 1) {
+    Output described;
+    described.logical = logical;
+    described.modeWidth = modeWidth;
+    described.modeHeight = modeHeight;
+    described.scale = scale;
+    described.ready = true;
+    return described;
+}
+
+TEST(WaylandCanvasTest, EachOutputsPixelsAreItsOwnAtTheLargestScale) {
+    struct Case {
+        const char* what;
+        std::list<Output> outputs;
+        std::vector<Rect> places;
+        Size size;
+    };
+    const Case cases[] = {
+        {"scale 1, the second lower right of the first, the layout from (-2, 0)",
+         {output({-2, 0, 2, 3}, 4, 3), output({2, 1, 4, 3}, 2, 2)},
+         {{0, 0, 4, 3}, {4, 1, 6, 3}},
+         {6, 3}},
+        {"scale 2", {output({0, 0, 640, 360}, 1280, 720, 2)}, {{0, 0, 1280, 720}}, {1280, 720}},
+        // 1.5 rounds to 853 logical pixels, and the canvas keeps the mode's 1280.
+        {"scale 1.5", {output({0, 0, 853, 480}, 1280, 720, 2)}, {{0, 0, 1280, 720}}, {1280, 720}},
+        {"scales 1 and 2 side by side: the first leaves a margin no output shows",
+         {output({0, 0, 640, 480}, 640, 480), output({640, 0, 1040, 300}, 800, 600, 2)},
+         {{0, 0, 640, 480}, {1280, 0, 2080, 600}},
+         {2080, 600}},
+        {"an output not yet described counts for nothing", {output({0, 0, 4, 4}, 4, 4), Output{}}, {{0, 0, 4, 4}}, {4, 4}},
+    };
+    for (const Case& c : cases) {
+        const CanvasLayout layout = CanvasLayout::of(c.outputs);
+        EXPECT_EQ(layout.size, c.size) << c.what;
+        auto place = c.places.begin();
+        for (const Output& described : c.outputs) {
+            if (!described.ready || place == c.places.end()) continue;
+            EXPECT_EQ(layout.place(described), *place++) << c.what;
+        }
+    }
+}
+
+TEST(KWinScreenshotTest, RawImagesOfThe32BitFormatsAreRead) {
+    // Two pixels a row, a padding word after them; red 0x11, green 0x22, blue 0x33 first.
+    const std::string words("\x33\x22\x11\xFF\x66\x55\x44\xFF\0\0\0\0"
+                            "\x03\x02\x01\xFF\x06\x05\x04\xFF\0\0\0\0", 24);
+    const std::string bytes("\x11\x22\x33\xFF\x44\x55\x66\xFF\0\0\0\0"
+                            "\x01\x02\x03\xFF\x04\x05\x06\xFF\0\0\0\0", 24);
+    for (const auto& [format, data] : {std::pair{4u, words}, {6u, words}, {17u, bytes}, {18u, bytes}}) {
+        const std::optional<Bitmap> picture = bitmapOfRawImage(data, 2, 2, 12, format);
+        ASSERT_TRUE(picture) << format;
+        EXPECT_EQ(picture->pixel(0, 0), 0x00112233u) << format;
+        EXPECT_EQ(picture->pixel(1, 0), 0x00445566u) << format;
+        EXPECT_EQ(picture->pixel(1, 1), 0x00040506u) << format;
+    }
+    EXPECT_FALSE(bitmapOfRawImage(words, 2, 2, 12, 13)) << "a 24-bit format";
+    EXPECT_FALSE(bitmapOfRawImage(words.substr(0, 20), 2, 2, 12, 6)) << "the pipe ended early";
+    EXPECT_FALSE(bitmapOfRawImage(words, 2, 2, 4, 6)) << "rows shorter than their pixels";
 }
 
 class Environment {
@@ -234,16 +293,28 @@ protected:
     std::atomic<bool> stop_{false};
 };
 
-TEST_F(PortalScreenshotBusTest, ThePortalsPictureIsTheSnapshot) {
+TEST_F(PortalScreenshotBusTest, ThePortalsPictureIsTheSnapshotAndGoesOnceRead) {
     const std::string path = savedPicture();
+    const Bitmap saved = loadImageFile(path);
     portal_.uri = "file://" + path.substr(0, path.find(' ')) + "%20" + path.substr(path.find(' ') + 1);
     servePortal();
     const std::optional<Bitmap> shot = portalScreenshot();
     ASSERT_TRUE(shot.has_value());
-    EXPECT_EQ(*shot, loadImageFile(path));
+    EXPECT_EQ(*shot, saved);
     EXPECT_EQ(shot->pixel(2, 1), 0x00FFEEDDu);
     EXPECT_EQ(portal_.calls, 1);
     EXPECT_FALSE(portal_.askedInteractive) << "nobody is there to answer a dialog";
+    EXPECT_FALSE(std::filesystem::exists(path)) << "the screenshot was left on disk";
+}
+
+TEST_F(PortalScreenshotBusTest, APictureMadeBeforeTheRequestIsTheUsersAndStays) {
+    // A portal that names an older file (a link, or a bug): it is the user's and is kept.
+    const std::string path = savedPicture();
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    portal_.uri = "file://" + path.substr(0, path.find(' ')) + "%20" + path.substr(path.find(' ') + 1);
+    servePortal();
+    ASSERT_TRUE(portalScreenshot().has_value());
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST_F(PortalScreenshotBusTest, NoPictureWhenThePortalSaysNoOrSendsNoImage) {

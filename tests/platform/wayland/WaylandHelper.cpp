@@ -8,13 +8,20 @@
 //             taken each:
 //               move N      N relative moves, each its own motion event
 //               click B     press and release of button B (272 left, 273 right, 274 middle)
+//   kwin-input  the same on KWin, through its fake input (which KWin grants to programs
+//             whose desktop file names org_kde_kwin_fake_input in X-KDE-Wayland-Interfaces),
+//             and one more command:
+//               key K       press and release of the key with Linux code K
 // Every output's pixels: red = x, green = y, blue = x + y (mod 256), blue at least 64 so
-// that no pixel is black.
+// that no pixel is black; x and y in the output's own pixels, counted from its logical
+// place times its scale.
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <list>
 #include <memory>
@@ -24,6 +31,9 @@
 #include "platform/wayland/ShmBuffer.h"
 #include "platform/wayland/WaylandDisplay.h"
 #include "wlr-virtual-pointer-unstable-v1-client.h"
+#ifdef MORRAVIX_FAKE_INPUT
+#include "fake-input-client.h"
+#endif
 
 using namespace morravix;
 using namespace morravix::wayland;
@@ -50,15 +60,21 @@ const zwlr_layer_surface_v1_listener backdropListener = {
         [](void* data, zwlr_layer_surface_v1* layer, std::uint32_t serial, std::uint32_t width, std::uint32_t height) {
             auto& backdrop = *static_cast<Backdrop*>(data);
             zwlr_layer_surface_v1_ack_configure(layer, serial);
-            const auto w = static_cast<std::int32_t>(width), h = static_cast<std::int32_t>(height);
+            // In the output's own pixels, so that a scaled output has detail no logical
+            // pixel carries.
+            const std::int32_t scale = std::max(backdrop.output->scale, 1);
+            const auto w = static_cast<std::int32_t>(width) * scale, h = static_cast<std::int32_t>(height) * scale;
             backdrop.buffer = ShmBuffer::create(backdrop.display->shm(), w, h, w * 4, WL_SHM_FORMAT_XRGB8888);
             if (!backdrop.buffer) return;
             const Rect& at = backdrop.output->logical;
             for (std::int32_t y = 0; y < h; ++y) {
-                for (std::int32_t x = 0; x < w; ++x) backdrop.buffer->row(y)[x] = patternAt(at.left + x, at.top + y);
+                for (std::int32_t x = 0; x < w; ++x) {
+                    backdrop.buffer->row(y)[x] = patternAt(at.left * scale + x, at.top * scale + y);
+                }
             }
+            wl_surface_set_buffer_scale(backdrop.surface, scale);
             wl_surface_attach(backdrop.surface, backdrop.buffer->buffer(), 0, 0);
-            wl_surface_damage(backdrop.surface, 0, 0, w, h);
+            wl_surface_damage_buffer(backdrop.surface, 0, 0, w, h);
             wl_surface_commit(backdrop.surface);
             backdrop.shown = true;
         },
@@ -121,6 +137,11 @@ public:
             return true;
         });
     }
+    // Painted again for its new place.
+    void outputMoved(Output& output) override {
+        outputRemoved(output);
+        outputAdded(output);
+    }
     void seatCapabilitiesChanged() override {
         if (pointer_ != nullptr || (display_.seatCapabilities() & WL_SEAT_CAPABILITY_POINTER) == 0) return;
         pointer_ = wl_seat_get_pointer(display_.seat());
@@ -164,6 +185,20 @@ int runDesktop(WaylandDisplay& display) {
     return 0;
 }
 
+// Reads "COMMAND N" lines until standard input closes, hands each to `run` and prints
+// "done" after it.
+void serveCommands(WaylandDisplay& display, const std::function<void(const std::string&, int)>& run) {
+    std::cout << "ready" << std::endl;
+    std::string line;
+    while (waitForInput(display, line)) {
+        char command[16] = {};
+        int value = 0;
+        if (std::sscanf(line.c_str(), "%15s %d", command, &value) != 2) continue;
+        run(command, value);
+        std::cout << "done" << std::endl;
+    }
+}
+
 zwlr_virtual_pointer_manager_v1* pointerManager = nullptr;
 
 const wl_registry_listener pointerRegistryListener = {
@@ -188,14 +223,9 @@ int runPointer(WaylandDisplay& display) {
     zwlr_virtual_pointer_v1* pointer =
         zwlr_virtual_pointer_manager_v1_create_virtual_pointer(pointerManager, display.seat());
     display.roundtrip();
-    std::cout << "ready" << std::endl;
     std::uint32_t time = 0;
-    std::string line;
-    while (waitForInput(display, line)) {
-        char command[16] = {};
-        int value = 0;
-        if (std::sscanf(line.c_str(), "%15s %d", command, &value) != 2) continue;
-        if (std::strcmp(command, "move") == 0) {
+    serveCommands(display, [&](const std::string& command, int value) {
+        if (command == "move") {
             for (int i = 0; i < value; ++i) {
                 // Back and forth, so no move is lost against an edge.
                 const wl_fixed_t step = wl_fixed_from_int(i % 2 == 0 ? 7 : -5);
@@ -203,7 +233,7 @@ int runPointer(WaylandDisplay& display) {
                 zwlr_virtual_pointer_v1_frame(pointer);
                 display.roundtrip();
             }
-        } else if (std::strcmp(command, "click") == 0) {
+        } else if (command == "click") {
             const auto button = static_cast<std::uint32_t>(value);
             zwlr_virtual_pointer_v1_button(pointer, time += 10, button, WL_POINTER_BUTTON_STATE_PRESSED);
             zwlr_virtual_pointer_v1_frame(pointer);
@@ -211,13 +241,61 @@ int runPointer(WaylandDisplay& display) {
             zwlr_virtual_pointer_v1_frame(pointer);
             display.roundtrip();
         }
-        std::cout << "done" << std::endl;
-    }
+    });
     zwlr_virtual_pointer_v1_destroy(pointer);
     zwlr_virtual_pointer_manager_v1_destroy(pointerManager);
     wl_registry_destroy(registry);
     return 0;
 }
+
+#ifdef MORRAVIX_FAKE_INPUT
+org_kde_kwin_fake_input* fakeInput = nullptr;
+
+const wl_registry_listener fakeInputRegistryListener = {
+    .global =
+        [](void*, wl_registry* registry, std::uint32_t name, const char* interface, std::uint32_t version) {
+            if (std::strcmp(interface, org_kde_kwin_fake_input_interface.name) == 0 && version >= 4) {
+                fakeInput = static_cast<org_kde_kwin_fake_input*>(
+                    wl_registry_bind(registry, name, &org_kde_kwin_fake_input_interface, 4));
+            }
+        },
+    .global_remove = [](void*, wl_registry*, std::uint32_t) {},
+};
+
+int runKWinInput(WaylandDisplay& display) {
+    wl_registry* registry = wl_display_get_registry(display.display());
+    wl_registry_add_listener(registry, &fakeInputRegistryListener, nullptr);
+    display.roundtrip();
+    if (fakeInput == nullptr) {
+        std::cerr << "no org_kde_kwin_fake_input 4 (is the helper's desktop file where KWin looks?)\n";
+        return 1;
+    }
+    org_kde_kwin_fake_input_authenticate(fakeInput, "wayland_helper", "end-to-end tests");
+    display.roundtrip();
+    serveCommands(display, [&](const std::string& command, int value) {
+        if (command == "move") {
+            for (int i = 0; i < value; ++i) {
+                const wl_fixed_t step = wl_fixed_from_int(i % 2 == 0 ? 7 : -5);
+                org_kde_kwin_fake_input_pointer_motion(fakeInput, step, step);
+                display.roundtrip();
+            }
+        } else if (command == "click") {
+            const auto button = static_cast<std::uint32_t>(value);
+            org_kde_kwin_fake_input_button(fakeInput, button, WL_POINTER_BUTTON_STATE_PRESSED);
+            org_kde_kwin_fake_input_button(fakeInput, button, WL_POINTER_BUTTON_STATE_RELEASED);
+            display.roundtrip();
+        } else if (command == "key") {
+            const auto key = static_cast<std::uint32_t>(value);
+            org_kde_kwin_fake_input_keyboard_key(fakeInput, key, WL_KEYBOARD_KEY_STATE_PRESSED);
+            org_kde_kwin_fake_input_keyboard_key(fakeInput, key, WL_KEYBOARD_KEY_STATE_RELEASED);
+            display.roundtrip();
+        }
+    });
+    org_kde_kwin_fake_input_destroy(fakeInput);
+    wl_registry_destroy(registry);
+    return 0;
+}
+#endif
 
 } // namespace
 
@@ -230,6 +308,9 @@ int main(int argc, char** argv) {
     }
     if (mode == "desktop") return runDesktop(*display);
     if (mode == "pointer") return runPointer(*display);
-    std::cerr << "usage: wayland_helper desktop|pointer\n";
+#ifdef MORRAVIX_FAKE_INPUT
+    if (mode == "kwin-input") return runKWinInput(*display);
+#endif
+    std::cerr << "usage: wayland_helper desktop|pointer|kwin-input\n";
     return 2;
 }

@@ -30,6 +30,11 @@ FIRST_OUTPUT = (640, 480)
 # The second output lies right of the first and lower, so the layout has corners no output
 # covers: they must stay out of every comparison.
 SECOND_OUTPUT = (400, 300, 640, 100)  # width, height, x, y
+# The first output's line in sway's config, by case; the rest have FIRST_OUTPUT at scale 1.
+FIRST_OUTPUT_CONFIG = {
+    "scale_2": "mode 1280x720 scale 2",
+    "scale_1_5": "mode 1280x720 scale 1.5",
+}
 UNPRIVILEGED = 65534
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 272, 273, 274
 
@@ -56,7 +61,8 @@ class Session(SaverSession):
             os.chown(self.runtime, UNPRIVILEGED, UNPRIVILEGED)
         config = os.path.join(self.runtime, "config")
         with open(config, "w", encoding="utf-8") as out:
-            out.write("output HEADLESS-1 mode %dx%d position 0 0\n" % FIRST_OUTPUT)
+            first = FIRST_OUTPUT_CONFIG.get(self.name, "mode %dx%d position 0 0" % FIRST_OUTPUT)
+            out.write("output HEADLESS-1 %s\n" % first)
             out.write("default_border none\n")
         os.chmod(config, 0o644)
         sway_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime,
@@ -73,8 +79,8 @@ class Session(SaverSession):
             ipc = glob.glob(os.path.join(self.runtime, "sway-ipc.*.sock"))
             if sockets and ipc:
                 break
-            check(self.server.poll() is None, "sway ended at start: " + self.sway_log())
-            check(time.monotonic() < deadline, "sway did not start: " + self.sway_log())
+            check(self.server.poll() is None, "sway ended at start: " + self.server_log())
+            check(time.monotonic() < deadline, "sway did not start: " + self.server_log())
             time.sleep(0.05)
         # Run as root, the clients (the saver among them) are another user than the compositor:
         # they have a runtime folder of their own, as each user's session has, in which the
@@ -94,7 +100,7 @@ class Session(SaverSession):
         self.desktop = None
         self.paint_desktop()
 
-    def sway_log(self):
+    def server_log(self):
         self.log.flush()
         with open(self.log.name, "rb") as log:
             return log.read()[-2000:].decode(errors="replace")
@@ -130,15 +136,18 @@ class Session(SaverSession):
     def click(self, button):
         self.pointer_command("click %d" % button)
 
-    def add_second_output(self):
+    def add_output(self, width, height, x, y, scale=1):
         names = set(self.output_names())
         self.run("swaymsg", "create_output")
         added = [name for name in self.output_names() if name not in names]
         check(len(added) == 1, "no output was added")
-        width, height, x, y = SECOND_OUTPUT
-        self.run("swaymsg", "output", added[0], "mode", "%dx%d" % (width, height), "position", str(x), str(y))
+        self.run("swaymsg", "output", added[0], "mode", "%dx%d" % (width, height), "position", str(x), str(y),
+                 "scale", str(scale))
         time.sleep(0.5)  # the helper paints it
         return added[0]
+
+    def add_second_output(self):
+        return self.add_output(*SECOND_OUTPUT)
 
     def output_names(self):
         return [output["name"] for output in json.loads(self.run("swaymsg", "-t", "get_outputs", "-r"))
@@ -266,14 +275,8 @@ def case_snapshot_and_type_b(session):
 def case_cursor_hidden(session):
     """Type-B with a script of no frames shows the snapshot alone: the screen is the desktop
     pixel for pixel, with no cursor over it while the mouse moves."""
-    session.write_settings(DspMode=1, Script="", StopOnMouseMove=0)
     _, _, desktop = session.screenshot("desktop")
-    saver = session.start("/s")
-    deadline = time.monotonic() + 10
-    while not session.lock_held():
-        check(saver.poll() is None and time.monotonic() < deadline, "the saver did not start")
-        time.sleep(0.05)
-    time.sleep(1.5)
+    saver = start_without_figures(session)
     session.moves(5)
     check(session.screenshot("running")[2] == desktop, "the saver's screen is not the desktop")
     keeps_running(saver, 0.2)
@@ -302,25 +305,93 @@ def case_two_outputs(session):
     ends_with(saver, 0)
 
 
-def case_outputs_come_and_go(session):
-    """An output added while the saver runs is covered at once; one removed changes nothing else."""
-    session.write_settings(DspMode=0)
-    _, _, desktop = session.screenshot("desktop")
-    saver = session.start("/s")
-    session.wait_for_saver(saver, desktop)
-    second = session.add_second_output()
-    deadline = time.monotonic() + 5
+def wait_for_shot(session, label, output, wanted, what, timeout=5):
+    deadline = time.monotonic() + timeout
     while True:
-        width, height, shot = session.screenshot("added", second)
-        black = black_pixels(shot)
-        if black > width * height * 0.9:
-            break
-        check(time.monotonic() < deadline, "the added output is not covered (%d black)" % black)
+        _, _, shot = session.screenshot(label, output)
+        if shot == wanted:
+            return
+        check(time.monotonic() < deadline, what)
         time.sleep(0.2)
+
+
+def type_b_at_native_pixels(session, outputs):
+    """Type-B on each output: grim's native picture of the desktop there, pixel for pixel,
+    but for the figures, which are their frames' size in the output's own pixels."""
+    session.write_settings(DspMode=1)
+    desktops = {output: session.screenshot("desktop-" + output, output) for output in outputs}
+    saver = session.start("/s")
+    session.wait_for_saver(saver, session.screenshot("desktop")[2])
+    time.sleep(2.5)  # all five figures are out by now
+    totals = [0, 0, 0]
+    for output in outputs:
+        width, height, desktop = desktops[output]
+        shot_width, shot_height, shot = session.screenshot("type-b-" + output, output)
+        check((shot_width, shot_height) == (width, height), "output %s changed size" % output)
+        black, same, other = compare(desktop, shot)
+        check(same > width * height * 0.9, "output %s does not show its desktop (%d of %d)" % (output, same, width * height))
+        totals = [total + count for total, count in zip(totals, (black, same, other))]
+    check_type_b(session, *totals)
+    session.key()
+    ends_with(saver, 0)
+
+
+def case_scale_2(session):
+    type_b_at_native_pixels(session, ["HEADLESS-1"])
+
+
+def case_scale_1_5(session):
+    type_b_at_native_pixels(session, ["HEADLESS-1"])
+
+
+def case_mixed_scales(session):
+    """Scale 1 and, right of it, scale 2: each output at its own pixels."""
+    second = session.add_output(800, 600, FIRST_OUTPUT[0], 0, scale=2)
+    type_b_at_native_pixels(session, ["HEADLESS-1", second])
+
+
+def start_without_figures(session):
+    """The saver in Type-B with no figures, whose screen is the desktop: once it holds its
+    lock, a moment for its surfaces to show."""
+    session.write_settings(DspMode=1, Script="", StopOnMouseMove=0)
+    saver = session.start("/s")
+    deadline = time.monotonic() + 10
+    while not session.lock_held():
+        check(saver.poll() is None and time.monotonic() < deadline, "the saver did not start")
+        time.sleep(0.05)
+    time.sleep(1.5)
+    return saver
+
+
+def case_outputs_come_and_go(session):
+    """Outputs added while the saver runs show their own part of the layout at once: one in
+    the place of an output that went, that output's part of the snapshot; one beyond the
+    layout, black. Type-B with no figures, so the screen is the snapshot itself."""
+    second = session.add_second_output()
+    _, _, second_desktop = session.screenshot("second-desktop", second)
+    saver = start_without_figures(session)
+    # From now on nothing but the saver paints what the outputs show.
+    session.desktop.stdin.close()
+    session.desktop.wait(5)
     session.run("swaymsg", "output", second, "disable")
+    width, height, x, y = SECOND_OUTPUT
+    replacement = session.add_output(width, height, x, y)
+    wait_for_shot(session, "replacement", replacement, second_desktop,
+                  "the output in the second one's place does not show its part of the snapshot")
+    beyond = session.add_output(320, 240, 0, FIRST_OUTPUT[1])
+    wait_for_shot(session, "beyond", beyond, bytes(320 * 240 * 3), "the output beyond the layout is not black")
+    session.run("swaymsg", "output", replacement, "disable")
     keeps_running(saver)
     session.key()
     ends_with(saver, 0)
+
+
+def case_compositor_gone(session):
+    """The compositor ends under the saver: the saver ends too, with 1, as on X11."""
+    saver = start_covering(session)
+    session.server.kill()
+    session.server.wait(5)
+    ends_with(saver, 1)
 
 
 def start_covering(session, **settings):
