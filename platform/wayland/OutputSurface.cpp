@@ -18,16 +18,6 @@ constexpr std::size_t kMaxBuffers = 2;
 // shows nothing for a long time, while figures keep spawning elsewhere).
 constexpr std::size_t kMaxRects = 256;
 
-Rect intersection(const Rect& a, const Rect& b) {
-    Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-    if (r.right <= r.left || r.bottom <= r.top) return {};
-    return r;
-}
-
-Rect around(const Rect& a, const Rect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
-}
-
 std::int64_t area(const Rect& r) { return std::int64_t{r.width()} * r.height(); }
 
 // A figure moves a pixel a tick, so its square mostly covers its last one: the two become
@@ -35,7 +25,7 @@ std::int64_t area(const Rect& r) { return std::int64_t{r.width()} * r.height(); 
 // Rectangles far apart stay apart, so nothing grows with the screen.
 void addRect(std::vector<Rect>& rects, const Rect& rect) {
     for (Rect& r : rects) {
-        const Rect both = around(r, rect);
+        const Rect both = r.around(rect);
         if (area(both) <= area(r) + area(rect)) {
             r = both;
             return;
@@ -46,7 +36,7 @@ void addRect(std::vector<Rect>& rects, const Rect& rect) {
         return;
     }
     Rect all = rect;
-    for (const Rect& r : rects) all = around(all, r);
+    for (const Rect& r : rects) all = all.around(r);
     rects.assign(1, all);
 }
 
@@ -250,7 +240,7 @@ void OutputSurface::damage(const Rect& local) {
 
 void OutputSurface::fillRect(const Rect& canvasRect, Pixel colour) {
     if (!configured_) return;
-    const Rect part = intersection(canvasRect, area_);
+    const Rect part = canvasRect.intersection(area_);
     if (part.width() <= 0) return;
     const Rect local{part.left - area_.left, part.top - area_.top, part.right - area_.left, part.bottom - area_.top};
     shown_.fillRect(local, colour);
@@ -260,7 +250,7 @@ void OutputSurface::fillRect(const Rect& canvasRect, Pixel colour) {
 void OutputSurface::drawBitmap(std::int32_t x, std::int32_t y, const Bitmap& bitmap) {
     if (!configured_) return;
     const Rect drawn{x, y, x + bitmap.width(), y + bitmap.height()};
-    const Rect part = intersection(drawn, area_);
+    const Rect part = drawn.intersection(area_);
     if (part.width() <= 0) return;
     shown_.draw(x - area_.left, y - area_.top, bitmap);
     damage({part.left - area_.left, part.top - area_.top, part.right - area_.left, part.bottom - area_.top});
@@ -270,14 +260,14 @@ void OutputSurface::drawParts(std::int32_t x, std::int32_t y, const Bitmap& bitm
     if (!configured_ || parts.empty()) return;
     Rect box = parts.front();
     for (const Rect& part : parts) {
-        const Rect drawn = intersection({x + part.left, y + part.top, x + part.right, y + part.bottom}, area_);
+        const Rect drawn = Rect{x + part.left, y + part.top, x + part.right, y + part.bottom}.intersection(area_);
         for (std::int32_t row = drawn.top; row < drawn.bottom; ++row) {
             const Pixel* from = bitmap.row(row - y) + (drawn.left - x);
             std::copy(from, from + drawn.width(), shown_.row(row - area_.top) + (drawn.left - area_.left));
         }
-        box = around(box, part);
+        box = box.around(part);
     }
-    const Rect damaged = intersection({x + box.left, y + box.top, x + box.right, y + box.bottom}, area_);
+    const Rect damaged = Rect{x + box.left, y + box.top, x + box.right, y + box.bottom}.intersection(area_);
     if (damaged.width() <= 0 || damaged.height() <= 0) return;
     damage({damaged.left - area_.left, damaged.top - area_.top, damaged.right - area_.left, damaged.bottom - area_.top});
 }
