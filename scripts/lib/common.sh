@@ -3,27 +3,34 @@
 
 MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Build: compilers, CMake, test and benchmark libraries, image decoding, the WebP encoder
-# of morravix-render's animations, X11, Wayland (the wlr protocol files come only with the
-# Rust crate's sources) and Qt, and dpkg-shlibdeps for the Debian package.
-MORRAVIX_BUILD_PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+# The Linux saver and the tools alone (scripts/run, the README's manual build): compiler,
+# CMake, image decoding, the WebP encoder of morravix-render's animations, X11, Wayland (the
+# wlr protocol files come only with the Rust crate's sources), Qt, Python for the manual
+# pages, and dpkg-shlibdeps for the Debian package.
+MORRAVIX_SAVER_PACKAGES=(
+  cmake ninja-build g++ python3 dpkg-dev
   libstb-dev libwebp-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
+)
+# Every preset: the saver's, and clang, the test and benchmark libraries, the Windows
+# cross-compilers.
+MORRAVIX_BUILD_PACKAGES=(
+  "${MORRAVIX_SAVER_PACKAGES[@]}"
+  clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  python3 dpkg-dev
 )
 # Running and testing: Wine (wine32 for the 32-bit build, from Debian's i386 architecture), a
 # virtual X server (and Xephyr nested in it for several monitors) with a window manager and
 # input, a headless Wayland compositor with its screenshot, key and idle tools, Qt's Wayland
 # platform, a private D-Bus for the portal's stand-in, fonts for the Japanese texts and a
-# Times-wide serif, screenshots, xscreensaver-settings for the settings page's test, and the
-# peer saver of the CPU benchmark.
+# Times-wide serif, screenshots, xscreensaver-settings for the settings page's test, the
+# peer saver of the CPU benchmark, and man, file and desktop-file-validate for the Debian
+# package's test.
 MORRAVIX_RUN_PACKAGES=(
   wine wine64 wine32:i386 xvfb xserver-xephyr xauth openbox xdotool x11-utils x11-apps imagemagick
   sway grim wtype swayidle qt6-wayland dbus-daemon
   fonts-ipafont-gothic fonts-liberation xscreensaver xscreensaver-data xscreensaver-data-extra locales
+  man-db file desktop-file-utils
 )
 
 morravix_as_root() {
