@@ -293,6 +293,11 @@ def prefix_case(args):
         # Times New Roman's widths, so the about box's product name fits its label as on Windows.
         '"Times New Roman"="Liberation Serif"',
         "",
+        # Wine would draw ＭＳ Ｐゴシック in a fixed-pitch face; a Japanese Windows' is proportional.
+        r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]",
+        '"ＭＳ Ｐゴシック"="IPAPGothic"',
+        '"MS PGothic"="IPAPGothic"',
+        "",
     ])
     reg = Path(args.work) / "prefix-settings.reg"
     reg.write_bytes(b"\xff\xfe" + settings.encode("utf-16-le"))
