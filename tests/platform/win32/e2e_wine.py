@@ -290,14 +290,13 @@ def prefix_case(args):
         r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]",
         '"MS Shell Dlg"="IPAPGothic"',
         '"MS Shell Dlg 2"="IPAPGothic"',
-        '"MS PGothic"="IPAPGothic"',
-        '"ＭＳ Ｐゴシック"="IPAPGothic"',
         '"MS Gothic"="IPAGothic"',
         '"ＭＳ ゴシック"="IPAGothic"',
         # Times New Roman's widths, so the about box's product name fits its label as on Windows.
         '"Times New Roman"="Liberation Serif"',
         "",
-        # Wine would draw ＭＳ Ｐゴシック in a fixed-pitch face; a Japanese Windows' is proportional.
+        # Wine has no ＭＳ Ｐゴシック; a Japanese Windows' is proportional, and so is IPAPGothic
+        # (a fixed-pitch stand-in clips "マウスボタン").
         r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]",
         '"ＭＳ Ｐゴシック"="IPAPGothic"',
         '"MS PGothic"="IPAPGothic"',
