@@ -5,15 +5,14 @@ namespace morravix {
 
 namespace {
 
-constexpr FontSpec kLineFont{.family = "ＭＳ Ｐゴシック", .pixelHeight = 13};
-
-DialogLayout makeLayout(const Texts& t) {
+DialogLayout makeLayout(const Texts& t, Language language) {
+    const FontSpec lineFont{.family = dialogFamily(language), .pixelHeight = 13};
     return {
         .name = "AboutBox",
         .caption = t.aboutCaption,
         .clientWidth = 294,
         .clientHeight = 229,
-        .font = {.family = "ＭＳ Ｐゴシック", .pixelHeight = 12},
+        .font = {.family = dialogFamily(language), .pixelHeight = 12},
         // The OK button comes first so that it has the focus when the box opens.
         .controls = {
             {.name = "OKButton", .kind = ControlKind::Button, .caption = t.okButton, .left = 115, .top = 191, .width = 64,
@@ -24,13 +23,13 @@ DialogLayout makeLayout(const Texts& t) {
              .top = 18, .width = 257, .height = 71, .align = TextAlign::Center,
              .font = FontSpec{.family = "Times New Roman", .pixelHeight = 64, .bold = true, .italic = true}},
             {.name = "Version", .kind = ControlKind::Label, .caption = t.version, .parent = "Panel1", .left = 8, .top = 95,
-             .width = 257, .height = 16, .align = TextAlign::Center, .font = kLineFont},
+             .width = 257, .height = 16, .align = TextAlign::Center, .font = lineFont},
             {.name = "Credit1", .kind = ControlKind::Label, .caption = t.credit1, .parent = "Panel1", .left = 8, .top = 111,
-             .width = 257, .height = 16, .align = TextAlign::Center, .font = kLineFont},
+             .width = 257, .height = 16, .align = TextAlign::Center, .font = lineFont},
             {.name = "Credit2", .kind = ControlKind::Label, .caption = t.credit2, .parent = "Panel1", .left = 8, .top = 127,
-             .width = 257, .height = 16, .align = TextAlign::Center, .font = kLineFont},
+             .width = 257, .height = 16, .align = TextAlign::Center, .font = lineFont},
             {.name = "Credit3", .kind = ControlKind::Label, .caption = t.credit3, .parent = "Panel1", .left = 8, .top = 143,
-             .width = 257, .height = 16, .align = TextAlign::Center, .font = kLineFont},
+             .width = 257, .height = 16, .align = TextAlign::Center, .font = lineFont},
         },
     };
 }
@@ -38,8 +37,8 @@ DialogLayout makeLayout(const Texts& t) {
 } // namespace
 
 const DialogLayout& TAboutBox::Layout(Language language) {
-    static const DialogLayout japanese = makeLayout(kJapaneseTexts);
-    static const DialogLayout english = makeLayout(kEnglishTexts);
+    static const DialogLayout japanese = makeLayout(kJapaneseTexts, Language::Japanese);
+    static const DialogLayout english = makeLayout(kEnglishTexts, Language::English);
     return language == Language::Japanese ? japanese : english;
 }
 

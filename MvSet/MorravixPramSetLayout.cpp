@@ -8,7 +8,7 @@ namespace {
 using K = ControlKind;
 using P = TMorravixPramSet;
 
-DialogLayout makeLayout(const Texts& t) {
+DialogLayout makeLayout(const Texts& t, Language language) {
     return {
         .name = "MorravixPramSet",
         .caption = t.settingsCaption,
@@ -16,7 +16,7 @@ DialogLayout makeLayout(const Texts& t) {
         .clientHeight = 284,
         .left = 200,
         .top = 107,
-        .font = {.family = "ＭＳ Ｐゴシック", .pixelHeight = 12},
+        .font = {.family = dialogFamily(language), .pixelHeight = 12},
         .controls = {
             {.name = "GroupBox1", .kind = K::GroupBox, .caption = t.speedGroup, .left = 8, .top = 8, .width = 329, .height = 41},
             {.name = "Label8", .kind = K::Label, .caption = t.speedFastEnd, .parent = "GroupBox1",
@@ -60,8 +60,8 @@ FileDialogRequest OpenDialog1Request(std::string fileName) {
 }
 
 const DialogLayout& MorravixPramSetLayout(Language language) {
-    static const DialogLayout japanese = makeLayout(kJapaneseTexts);
-    static const DialogLayout english = makeLayout(kEnglishTexts);
+    static const DialogLayout japanese = makeLayout(kJapaneseTexts, Language::Japanese);
+    static const DialogLayout english = makeLayout(kEnglishTexts, Language::English);
     return language == Language::Japanese ? japanese : english;
 }
 

@@ -14,6 +14,10 @@ constexpr std::int32_t kRadioBottomMargin = 2;
 
 } // namespace
 
+std::string_view dialogFamily(Language language) {
+    return language == Language::Japanese ? "ＭＳ Ｐゴシック" : "MS Shell Dlg 2";
+}
+
 const ControlSpec* findControl(const DialogLayout& layout, std::string_view name) {
     for (const auto& control : layout.controls) {
         if (control.name == name) return &control;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/Geometry.h"
+#include "runtime/Texts.h"
 
 namespace morravix {
 
@@ -22,6 +23,11 @@ struct FontSpec {
     bool bold = false;
     bool italic = false;
 };
+
+// The face of the dialogs' texts: ＭＳ Ｐゴシック for Japanese; for English the face Windows
+// gives English dialogs, "MS Shell Dlg 2", which the system maps onto an installed one (its
+// Japanese face would draw a backslash as a yen sign).
+std::string_view dialogFamily(Language language);
 
 // Written as designated initializers; every member has a default, so an entry names only
 // what it sets.

@@ -58,11 +58,12 @@ std::string changeFileExt(std::string_view path, std::string_view extension, con
 }
 
 std::string installedSamplesFolder(const std::string& executable) {
-    const std::filesystem::path bin = std::filesystem::path(executable).parent_path();
-    const std::filesystem::path samples = bin.parent_path() / "share" / "morravix" / "samples";
-    std::error_code error;
-    if (!std::filesystem::is_directory(samples, error)) return {};
-    return samples.string() + "/";
+    const std::filesystem::path folder = std::filesystem::path(executable).parent_path();
+    for (const auto& samples : {folder / "samples", folder.parent_path() / "share" / "morravix" / "samples"}) {
+        std::error_code error;
+        if (std::filesystem::is_directory(samples, error)) return (samples / "").string();
+    }
+    return {};
 }
 
 } // namespace morravix

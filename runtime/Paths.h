@@ -34,8 +34,9 @@ bool fileExists(const std::string& path);
 // The full path of the running executable, in native bytes.
 std::string executablePath();
 
-// Where an installed copy keeps its samples, with a trailing "/": share/morravix/samples/
-// beside the executable's folder (bin/); empty when there is no such folder (a build tree).
+// Where the running copy keeps its samples, with a trailing separator: samples/ beside the
+// executable (the Windows zip), else share/morravix/samples/ beside the executable's folder
+// (an install on Linux, bin/); empty when there is neither (a build tree).
 std::string installedSamplesFolder(const std::string& executable);
 
 // `path` made absolute against the working folder, for messages that name a full path.

@@ -24,6 +24,7 @@ void QtUi::start() {
     application_ = std::make_unique<QApplication>(qtArgumentCount, qtArguments);
     // The layouts name Windows fonts; these are their closest installed kin.
     QFont::insertSubstitution(QString::fromUtf8("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"));
+    QFont::insertSubstitution(QStringLiteral("MS Shell Dlg 2"), QStringLiteral("IPAPGothic"));
     // Liberation Serif has Times New Roman's widths, so "Morravix" fits its label.
     QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
                                {QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif Condensed")});

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "runtime/Paths.h"
 #include "runtime/Texts.h"
 #include "platform/win32/Win32EntryPoint.h"
 #include "platform/win32/Win32Text.h"
@@ -142,6 +143,10 @@ std::optional<std::string> Win32Application::runOpenFileDialog(const FileDialogR
     dialog.nFilterIndex = 1;
     dialog.lpstrFile = file.data();
     dialog.nMaxFile = static_cast<DWORD>(file.size());
+    // With no name to start from, the samples beside the saver, not the working folder
+    // (System32 when Windows starts it).
+    const std::wstring samples = start.empty() ? wideFromAnsi(installedSamplesFolder(executablePath())) : L"";
+    if (!samples.empty()) dialog.lpstrInitialDir = samples.c_str();
     BOOL chosen = GetOpenFileNameW(&dialog);
     if (!chosen && CommDlgExtendedError() == FNERR_INVALIDFILENAME) {
         // A stored name the dialog cannot start from: start from nothing instead.

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "platform/win32/Win32EntryPoint.h"
 #include "platform/win32/Win32Text.h"
@@ -58,8 +59,15 @@ int CALLBACK noteFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found
     return 0;
 }
 
+// A face the system maps onto an installed one, as "MS Shell Dlg 2" onto Tahoma.
+bool systemSubstitutes(const std::wstring& family) {
+    return RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes",
+                        family.c_str(), RRF_RT_REG_SZ, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
+
 bool fontInstalled(const std::wstring& family) {
     if (family.empty() || family.size() >= LF_FACESIZE) return false;
+    if (systemSubstitutes(family)) return true;
     LOGFONTW query{};
     query.lfCharSet = DEFAULT_CHARSET;
     std::copy(family.begin(), family.end(), query.lfFaceName);
@@ -117,6 +125,7 @@ Win32DialogForm::Win32DialogForm(Application& application, const DialogLayout& l
     CreateWindowExW(exStyle, kClassName, wideFromUtf8(layout.caption).c_str(), kFrameStyle, left, top, frame.cx,
                     frame.cy, owner, nullptr, instance, this);
     if (!window_) return;
+    showProgramIcon();
     // The monitor it landed on may have another dpi: the frame keeps its centre.
     if (const UINT actual = windowDpi(window_); actual != dpi_) {
         dpi_ = actual;
@@ -127,6 +136,19 @@ Win32DialogForm::Win32DialogForm(Application& application, const DialogLayout& l
     }
     createControls();
     placeControls();
+}
+
+// The program's icon (resource 1), big for the task switcher and small for the caption and
+// the taskbar; a program without one keeps the system's.
+void Win32DialogForm::showProgramIcon() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    for (const auto& [which, width, height] : {std::tuple{ICON_BIG, SM_CXICON, SM_CYICON},
+                                               std::tuple{ICON_SMALL, SM_CXSMICON, SM_CYSMICON}}) {
+        if (HANDLE icon = LoadImageW(instance, MAKEINTRESOURCEW(1), IMAGE_ICON, GetSystemMetrics(width),
+                                     GetSystemMetrics(height), LR_SHARED)) {
+            SendMessageW(window_, WM_SETICON, which, reinterpret_cast<LPARAM>(icon));
+        }
+    }
 }
 
 Win32DialogForm::~Win32DialogForm() {

@@ -60,6 +60,7 @@ private:
 
     static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void showProgramIcon();
     void createControls();
     void createControl(const ControlSpec& entry);
     // Puts every control at its rectangle and font for the present dpi.

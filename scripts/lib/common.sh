@@ -3,20 +3,25 @@
 
 MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Build: compilers, CMake, test and benchmark libraries, image decoding, the WebP encoder
-# of morravix-render's animations and the GIF and WebP decoders of morravix-import, X11,
-# Wayland (the wlr protocol files come only with the Rust crate's sources; KWin's fake input,
-# for the tests' helper, with Plasma's) and Qt, and what cpack -G DEB calls for the Debian
-# package: file (to find the programs among the files), binutils' strip, and dpkg-shlibdeps
-# (dpkg-dev, which reads the programs with binutils' objdump). None of these is in a minimal Debian.
-MORRAVIX_BUILD_PACKAGES=(
-  cmake ninja-build g++ clang libclang-rt-14-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+# The Linux saver and the tools alone (scripts/run, the README's manual build): compiler,
+# CMake, image decoding, the WebP encoder of morravix-render's animations and the GIF and
+# WebP decoders of morravix-import, X11, Wayland (the wlr protocol files come only with the
+# Rust crate's sources), Qt, Python for the manual pages, and what cpack -G DEB calls for the
+# Debian package: file (to find the programs among the files), binutils' strip, and
+# dpkg-shlibdeps (dpkg-dev, which reads the programs with binutils' objdump). None of these
+# is in a minimal Debian.
+MORRAVIX_SAVER_PACKAGES=(
+  cmake ninja-build g++ python3 dpkg-dev binutils file
   libstb-dev libwebp-dev libgif-dev libx11-dev libxext-dev libxss-dev libxrandr-dev qt6-base-dev
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
+)
+# Every preset: the saver's, and clang, the test and benchmark libraries, the Windows
+# cross-compilers, and Plasma's protocols (KWin's fake input, for the tests' helper).
+MORRAVIX_BUILD_PACKAGES=(
+  "${MORRAVIX_SAVER_PACKAGES[@]}"
+  clang libclang-rt-14-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
   plasma-wayland-protocols
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
-  python3 dpkg-dev binutils file
 )
 # Running and testing: Wine (wine32 for the 32-bit build, from Debian's i386 architecture), a
 # virtual X server (and Xephyr nested in it for several monitors, xrandr to resize it) with a
@@ -24,12 +29,13 @@ MORRAVIX_BUILD_PACKAGES=(
 # tools, compositors without layer-shell (weston, with its screenshooter, and mutter), KWin
 # with spectacle (and Qt 5's Wayland platform, which spectacle needs), Qt's Wayland platform,
 # a private D-Bus for the portal's stand-in, fonts for the Japanese texts and a Times-wide
-# serif, screenshots, xscreensaver-settings for the settings page's test, and the peer saver
-# of the CPU benchmark.
+# serif, screenshots, xscreensaver-settings for the settings page's test, the peer saver of
+# the CPU benchmark, and man and desktop-file-validate for the Debian package's test.
 MORRAVIX_RUN_PACKAGES=(
   wine wine64 wine32:i386 xvfb xserver-xephyr xauth openbox xdotool x11-utils x11-apps x11-xserver-utils imagemagick
   sway grim wtype swayidle weston mutter kwin-wayland kde-spectacle qtwayland5 qt6-wayland dbus-daemon
   fonts-ipafont-gothic fonts-liberation xscreensaver xscreensaver-data xscreensaver-data-extra locales
+  man-db file desktop-file-utils
 )
 
 morravix_as_root() {

@@ -2,7 +2,8 @@
 //   probe saver-running            prints 1 or 0 (SPI_GETSCREENSAVERRUNNING)
 //   probe virtual-screen           prints left top right bottom of every monitor together
 //   probe resources <file>         prints what Windows shows of a program, one line each:
-//                                  name (string 1), product, version, description, icons
+//                                  name (string 1), product, version, description,
+//                                  copyright, icons
 //   probe controls <class>         prints each visible top-level window of that class and
 //                                  its child controls, one per line:
 //                                  class <TAB> text <TAB> state <TAB> left top right bottom
@@ -106,6 +107,7 @@ int printResources(const wchar_t* file) {
         print("product\t" + utf8(versionValue(info, L"ProductName")) + "\n");
         print("version\t" + utf8(versionValue(info, L"FileVersion")) + "\n");
         print("description\t" + utf8(versionValue(info, L"FileDescription")) + "\n");
+        print("copyright\t" + utf8(versionValue(info, L"LegalCopyright")) + "\n");
     }
     FreeLibrary(module);
     const auto icons = reinterpret_cast<UINT_PTR>(ExtractIconW(GetModuleHandleW(nullptr), file, UINT(-1)));

@@ -632,6 +632,7 @@ TEST(Win32DialogForm, TheLayoutFontWhereInstalledElseTheSystemDialogFont) {
     const Case cases[] = {
         {"ＭＳ Ｐゴシック", L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"},
         {"MS Shell Dlg", L"MS Shell Dlg"},
+        {"MS Shell Dlg 2", L"MS Shell Dlg 2"}, // a face the system substitutes counts as installed
         {"No Such Family Anywhere", systemFace},
     };
     for (const Case& c : cases) {
@@ -665,6 +666,38 @@ int captionRoom(HWND control, int clientWidth) {
 BOOL CALLBACK noteChild(HWND child, LPARAM children) {
     reinterpret_cast<std::vector<HWND>*>(children)->push_back(child);
     return TRUE;
+}
+
+// English texts in the face Windows gives English dialogs, where a backslash is a backslash;
+// Japanese ones in ＭＳ Ｐゴシック. The about box's lines too, but for the product name's own face.
+TEST(Win32DialogForm, EachLanguageInItsDialogFace) {
+    NotingSystem system;
+    Win32Application application(system);
+    const std::pair<Language, std::wstring> cases[] = {
+        {Language::English, L"MS Shell Dlg 2"},
+        {Language::Japanese, L"\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"},
+    };
+    for (const auto& [language, face] : cases) {
+        for (const DialogLayout* layout : {&MorravixPramSetLayout(language), &TAboutBox::Layout(language)}) {
+            Win32DialogForm form(application, *layout, nullptr, nullptr, Win32DialogForm::Role::ModalBox, {});
+            ASSERT_NE(form.window(), nullptr);
+            std::vector<HWND> children;
+            EnumChildWindows(form.window(), &noteChild, reinterpret_cast<LPARAM>(&children));
+            int withText = 0, inFace = 0;
+            for (HWND child : children) {
+                const auto handle = reinterpret_cast<HFONT>(SendMessageW(child, WM_GETFONT, 0, 0));
+                if (!handle) continue; // a scroll bar draws no text
+                ++withText;
+                LOGFONTW font{};
+                GetObjectW(handle, sizeof(font), &font);
+                if (std::wstring(font.lfFaceName) == face) ++inFace;
+            }
+            // Every control that draws text but the about box's product name.
+            EXPECT_EQ(inFace, withText - (layout == &TAboutBox::Layout(language) ? 1 : 0))
+                << layout->name << " in " << utf8FromWide(face);
+            EXPECT_GE(inFace, 6) << layout->name;
+        }
+    }
 }
 
 // Every caption of both layouts, in both languages, within the room its control gives it.

@@ -263,7 +263,7 @@ def imports_case(args):
 
 def package_case(args):
     """The zip a user downloads: the saver and the tools in it are stripped of their
-    debugging data, which makes the saver several times larger."""
+    debugging data, which makes the saver several times larger; a README.txt beside them."""
     with tempfile.TemporaryDirectory() as work:
         subprocess.run([args.cpack, "-G", "ZIP", "--config", str(Path(args.build) / "CPackConfig.cmake"), "-B", work],
                        check=True, stdout=subprocess.DEVNULL)
@@ -273,6 +273,10 @@ def package_case(args):
             programs = [name for name in archive.namelist() if name.endswith((".scr", ".exe"))]
             for shipped in ("morravix.scr", "morravix-check.exe", "morravix-render.exe", "morravix-import.exe"):
                 check(shipped in programs, f"the zip holds {archive.namelist()}, not {shipped}")
+            # Notepad's line ends, and where the settings live.
+            readme = archive.read("README.txt") if "README.txt" in archive.namelist() else b""
+            check(b"morravix.ini" in readme and readme.count(b"\n") == readme.count(b"\r\n") > 10,
+                  "the zip's README.txt is missing, names no settings file or has other line ends")
             for name in programs:
                 archive.extract(name, work)
                 sections = subprocess.run([args.objdump, "-h", str(Path(work) / name)], capture_output=True, text=True,
@@ -300,12 +304,16 @@ def prefix_case(args):
         r"[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]",
         '"MS Shell Dlg"="IPAPGothic"',
         '"MS Shell Dlg 2"="IPAPGothic"',
-        '"MS PGothic"="IPAPGothic"',
-        '"ＭＳ Ｐゴシック"="IPAPGothic"',
         '"MS Gothic"="IPAGothic"',
         '"ＭＳ ゴシック"="IPAGothic"',
         # Times New Roman's widths, so the about box's product name fits its label as on Windows.
         '"Times New Roman"="Liberation Serif"',
+        "",
+        # Wine has no ＭＳ Ｐゴシック; a Japanese Windows' is proportional, and so is IPAPGothic
+        # (a fixed-pitch stand-in clips "マウスボタン").
+        r"[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]",
+        '"ＭＳ Ｐゴシック"="IPAPGothic"',
+        '"MS PGothic"="IPAPGothic"',
         "",
     ])
     reg = Path(args.work) / "prefix-settings.reg"
@@ -596,6 +604,29 @@ def dialog_write_refused(session):
     check(session.settings.read_bytes() == before, "the refused write changed the settings file")
 
 
+def window_icons(session, title):
+    """The icons the window of that title shows on X (_NET_WM_ICON, which Wine sets from
+    WM_SETICON): {(width, height): ARGB pixels}."""
+    found = subprocess.run(["xdotool", "search", "--name", f"^{title}$"], env=session.env, capture_output=True,
+                           text=True).stdout.split()
+    check(found, f"no X window {title!r}")
+    shown = subprocess.run(["xprop", "-id", found[0], "-f", "_NET_WM_ICON", "32c", "-notype", "_NET_WM_ICON"],
+                           env=session.env, capture_output=True, text=True).stdout
+    values = [int(value) for value in shown.split("=", 1)[1].split(",")] if "=" in shown else []
+    icons = {}
+    while len(values) >= 2:
+        width, height = values[:2]
+        icons[(width, height)] = values[2:2 + width * height]
+        values = values[2 + width * height:]
+    return icons
+
+
+def chick_yellow(argb):
+    """The chick's body colour (#FFD83A), give or take the scaling of the small icons."""
+    alpha, red, green, blue = argb >> 24, (argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF
+    return alpha == 0xFF and red > 0xF0 and 0xC8 <= green <= 0xE8 and blue < 0x60
+
+
 def about_box(session):
     dialog = session.start(session.scr, "/c")
     rows = dialog_rows(session)
@@ -610,6 +641,12 @@ def about_box(session):
     check("Morravix" in texts and "Version  1.02" in texts, f"the about box shows {texts}")
     check(session.controls("MorravixDialog", SETTINGS_CAPTION)[0]["state"] == 0,
           "the settings dialog takes input while the about box is up")
+    # Both carry the chick, big (the task switcher) and small (caption, taskbar).
+    for title in (SETTINGS_CAPTION, ABOUT_CAPTION):
+        icons = window_icons(session, title)
+        check({(32, 32), (16, 16)} <= icons.keys(), f"{title!r} carries icons of {sorted(icons)}")
+        for size, pixels in icons.items():
+            check(any(chick_yellow(pixel) for pixel in pixels), f"{title!r}'s {size} icon is not the chick")
     session.screenshot("about")
 
     session.xdotool("key", "Return")  # its OK button has the focus
@@ -622,25 +659,45 @@ def about_box(session):
     check(not session.settings.exists(), "the about box or Cancel wrote the settings file")
 
 
-def browse(session):
-    chosen = session.folder / "chosen.mvs"
-    chosen.write_bytes(b"[PtnDef]\r\n[/PtnDef]\r\n")
-    write_settings(session.settings, STORED)
+def browse_and_type(session, typed):
+    """Opens the dialog, types a name into its file-open dialog and returns the script field
+    after it closed; the dialog is left open."""
     dialog = session.start(session.scr, "/c")
-    rows = dialog_rows(session)
-    click(session, control(rows, "button", "参照"))
+    click(session, control(dialog_rows(session), "button", "参照"))
     wait_for(lambda: session.controls("#32770"), 30, "the file-open dialog")
     time.sleep(1)
     session.screenshot("browse")
-    session.xdotool("type", "--delay", "20", windows_path(chosen))
+    session.xdotool("type", "--delay", "20", typed)
     session.xdotool("key", "Return")
-    wait_for(lambda: session.controls("#32770") is None, 20, "the file-open dialog to close")
-    shown = control(dialog_rows(session), "edit")["text"]
+    wait_for(lambda: session.controls("#32770") is None, 20, f"the file-open dialog to take {typed}")
+    return dialog, control(dialog_rows(session), "edit")["text"]
+
+
+def new_script(path):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_bytes(b"[PtnDef]\r\n[/PtnDef]\r\n")
+    return path
+
+
+def browse(session):
+    chosen = new_script(session.folder / "chosen.mvs")
+    write_settings(session.settings, STORED)
+    dialog, shown = browse_and_type(session, windows_path(chosen))
     check(shown.lower() == windows_path(chosen).lower(), f"the script path is {shown!r} after browsing")
     session.xdotool("key", "Return")  # OK, the default button
     check(session.wait_exit(dialog) == 0, "OK did not end the program with 0")
     written = read_settings(session.settings)["Script"]
     check(written.lower() == windows_path(chosen).lower(), f"the settings file holds Script={written!r}")
+
+
+def browse_samples(session):
+    """With the script field empty the file-open dialog starts in the samples beside the
+    saver, so a name relative to that folder is found there."""
+    sample = new_script(session.folder / "samples" / "mine" / "mine.mvs")
+    dialog, shown = browse_and_type(session, "mine\\mine.mvs")
+    check(shown.lower() == windows_path(sample).lower(), f"the script path is {shown!r} after browsing")
+    click(session, control(dialog_rows(session), "button", "Cancel"))
+    check(session.wait_exit(dialog) == 0, "Cancel did not end the program with 0")
 
 
 def english(session):
@@ -977,11 +1034,13 @@ def dpi(session):
 
 
 def resources(session):
-    """What Windows shows of the saver: its name in the screen-saver list, its version, an icon."""
+    """What Windows shows of the saver: its name in the screen-saver list, its version and
+    copyright, an icon."""
     code, output = session.probe("resources", windows_path(session.scr))
     check(code == 0, "the probe cannot open morravix.scr")
     shown = dict(line.split("\t", 1) for line in output.splitlines())
-    expected = {"name": "Morravix", "product": "Morravix", "version": "1.02", "description": "Morravix screen saver"}
+    expected = {"name": "Morravix", "product": "Morravix", "version": "1.02", "description": "Morravix screen saver",
+                "copyright": "Copyright (C) The Morravix developers"}
     check({key: shown.get(key) for key in expected} == expected, f"morravix.scr shows {shown}")
     check(int(shown.get("icons", "0")) >= 1, "morravix.scr has no icon")
 
@@ -1026,6 +1085,7 @@ CASES = {
     "dialog-write-refused": dialog_write_refused,
     "about-box": about_box,
     "browse": browse,
+    "browse-samples": browse_samples,
     "type-a-screenshot": type_a_screenshot,
     "type-b-screenshot": type_b_screenshot,
     "change-password": change_password,

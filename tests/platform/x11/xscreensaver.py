@@ -13,6 +13,9 @@ of its own, so nothing outside the test changes. The page's four controls are se
 pointer and keyboard; the preview it restarts must carry them as options, and the page declares
 xscreensaver's image controls. Where no private mount namespace can be made (a chroot whose
 root is not a mount point, an unprivileged container) it is skipped, saying so.
+
+fresh_account: the README's steps for an account with no ~/.xscreensaver: the file they
+write makes the real daemon, run as the plain user, start Morravix on -activate.
 """
 
 import argparse
@@ -303,19 +306,85 @@ def case_settings_page(options):
     return 0
 
 
+def readme_prefs(readme):
+    """The ~/.xscreensaver that the README's here-document writes."""
+    lines = open(readme, encoding="utf-8").read().splitlines()
+    start = lines.index("    cat >~/.xscreensaver <<'EOF'") + 1
+    end = lines.index("    EOF", start)
+    return "".join(line[4:] + "\n" for line in lines[start:end])
+
+
+def descendants_of(pid):
+    """Every process below pid, with its arguments."""
+    found = []
+    for child, arguments in children_of(pid):
+        found.append((child, arguments))
+        found.extend(descendants_of(child))
+    return found
+
+
+def case_fresh_account(options):
+    if os.geteuid() != 0:
+        print("SKIP fresh_account: needs root to run the daemon as a plain user")
+        return 77
+    user = ensure_user()
+    session = DisplaySession(tempfile.mkdtemp(prefix="morravix-fresh-"))
+    try:
+        os.chmod(session.folder, 0o755)
+        home = os.path.join(session.folder, "home")
+        bin_folder = os.path.join(session.folder, "bin")
+        os.makedirs(home)
+        os.makedirs(bin_folder)
+        shutil.copy2(options.saver, os.path.join(bin_folder, "morravix"))
+        with open(os.path.join(home, ".xscreensaver"), "w", encoding="utf-8") as prefs:
+            prefs.write(readme_prefs(options.readme))
+        for path in (session.folder, home, os.path.join(home, ".xscreensaver")):
+            os.chown(path, user.pw_uid, user.pw_gid)
+        _, display = session.start_x_server(["Xvfb", "-screen", "0", "640x480x24"])
+        env = {"DISPLAY": display, "HOME": home, "PATH": bin_folder + ":/usr/bin:/bin"}
+        as_user = ["setpriv", "--reuid=" + USER, "--regid=" + USER, "--init-groups", "env", "-i"] + \
+            ["%s=%s" % item for item in env.items()]
+        log = open(os.path.join(session.folder, "daemon.log"), "w+")
+        daemon = session.own(subprocess.Popen(as_user + ["xscreensaver", "-no-splash"], stdout=log,
+                                              stderr=subprocess.STDOUT))
+        deadline = time.monotonic() + 20
+        while subprocess.run(as_user + ["xscreensaver-command", "-activate"], capture_output=True).returncode != 0:
+            check(daemon.poll() is None and time.monotonic() < deadline, "the daemon did not start")
+            time.sleep(0.5)
+        while True:
+            savers = [arguments for _, arguments in descendants_of(daemon.pid)
+                      if arguments and os.path.basename(arguments[0]) == b"morravix"]
+            if savers:
+                break
+            if time.monotonic() > deadline:
+                log.seek(0)
+                raise Failure("-activate started no morravix; the daemon said: " + log.read())
+            time.sleep(0.2)
+        # xscreensaver 6 writes the option with two dashes.
+        check(savers[0][1:] in ([b"-root"], [b"--root"]), "the daemon runs %s" % savers[0])
+        log.close()
+    finally:
+        session.close()
+    print("PASS fresh_account")
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("case", choices=["lent_window_options", "settings_page"])
+    parser.add_argument("case", choices=["lent_window_options", "settings_page", "fresh_account"])
     parser.add_argument("--saver", required=True)
     parser.add_argument("--helper", required=True)
     parser.add_argument("--samples", required=True)
     parser.add_argument("--page", required=True)
     parser.add_argument("--out", required=True)
+    parser.add_argument("--readme", required=True)
     options = parser.parse_args()
     os.makedirs(options.out, exist_ok=True)
     try:
         if options.case == "settings_page":
             return case_settings_page(options)
+        if options.case == "fresh_account":
+            return case_fresh_account(options)
         session = Session(options, options.case)
         try:
             case_lent_window_options(session)
