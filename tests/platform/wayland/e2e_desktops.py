@@ -13,96 +13,35 @@ unprivileged user with a private session bus:
 - mutter headless without XWayland: the toplevel path again, idle through GNOME's session
   manager (a stand-in), keys through mutter's remote desktop (mutter_input).
 
-    e2e_desktops.py CASE --saver PATH --helper PATH --mutter-input PATH --idle-service PATH
-                    --desktop-file PATH --samples DIR --out DIR
+    PYTHONPATH=tests/support e2e_desktops.py CASE --saver PATH --helper PATH --mutter-input PATH
+                    --idle-service PATH --desktop-file PATH --samples DIR --out DIR
 """
 
 import glob
-import importlib.util
 import os
 import select
 import shutil
-import struct
 import subprocess
 import sys
 import time
-import zlib
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "x11"))
-import e2e as x11_e2e  # noqa: E402
-from e2e import Failure, check, compare, write_png  # noqa: E402
+from e2e.checks import Failure, check
+from e2e.images import read_png
+from e2e.saver import cases_of, compare, ends_with, keeps_running, run_case
+from e2e_wayland import AS_UNPRIVILEGED, UNPRIVILEGED, CompositorSession, black_pixels, check_type_b
 
-# The sway harness's checks, under a name of its own (it imports X11's as "e2e").
-_spec = importlib.util.spec_from_file_location("wayland_e2e", os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                                                           "e2e.py"))
-wayland_e2e = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(wayland_e2e)
-
-UNPRIVILEGED = 65534
 PICTURES = (".png", ".jpg", ".jpeg", ".webp", ".bmp", ".ppm")
 OUTPUT = (640, 480)
 
 
-def read_png(data):
-    """Width, height and RGB bytes of an 8-bit RGB or RGBA PNG (what weston-screenshooter writes)."""
-    check(data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG")
-    position, chunks, header = 8, [], None
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        body = data[position + 8:position + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks.append(body)
-        position += 12 + length
-    width, height, depth, colour = header[:4]
-    check(depth == 8 and colour in (2, 6), "a PNG of depth %d, colour type %d" % (depth, colour))
-    channels = 3 if colour == 2 else 4
-    raw = zlib.decompress(b"".join(chunks))
-    stride = width * channels
-    previous = bytearray(stride)
-    rgb = bytearray()
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 0xFF
-            elif kind == 2:
-                line[i] = (line[i] + up) & 0xFF
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                guess = left + up - corner
-                pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
-        previous = line
-        for x in range(width):
-            rgb += line[x * channels:x * channels + 3]
-    return width, height, bytes(rgb)
-
-
 def black_share(shot):
-    black = sum(1 for i in range(0, len(shot), 3) if shot[i:i + 3] == b"\0\0\0")
-    return black / (len(shot) // 3)
+    return black_pixels(shot) / (len(shot) // 3)
 
 
-class WestonSession:
+class WestonSession(CompositorSession):
     """One headless weston (pixman, so it has pixels to show), a private session bus, one folder."""
 
-    __init__ = wayland_e2e.Session.__init__
-    write_settings = x11_e2e.Session.write_settings
-    start = x11_e2e.Session.start
-    run = x11_e2e.Session.run
-
     def start_session(self):
-        options = self.options
-        self.saver = os.path.join(self.folder, "morravix")
-        shutil.copy2(options.saver, self.saver)
-        os.makedirs(options.out, exist_ok=True)
         self.runtime = os.path.join(self.folder, "runtime")
         self.shots = os.path.join(self.folder, "shots")
         os.mkdir(self.runtime, 0o700)
@@ -112,19 +51,17 @@ class WestonSession:
             os.chmod(self.folder, 0o755)
             os.chown(self.runtime, UNPRIVILEGED, UNPRIVILEGED)
             os.chown(self.shots, UNPRIVILEGED, UNPRIVILEGED)
-        self.as_user = ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED,
-                        "--clear-groups"] if as_root else []
-        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
-                               stdout=subprocess.PIPE, text=True)
-        self.processes.append(bus)
+        self.as_user = AS_UNPRIVILEGED if as_root else []
+        bus = self.own(subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                                        stdout=subprocess.PIPE, text=True))
         address = bus.stdout.readline().strip()
         check(address, "the session bus did not start")
         base = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.runtime, "XDG_RUNTIME_DIR": self.runtime}
         self.log = open(os.path.join(self.folder, "weston.log"), "wb")
-        self.server = subprocess.Popen(
+        self.server = self.own(subprocess.Popen(
             self.as_user + ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=%d" % OUTPUT[0],
                             "--height=%d" % OUTPUT[1], "--socket=wayland-morravix", "--debug", "--idle-time=0"],
-            env=base, stdout=self.log, stderr=subprocess.STDOUT)
+            env=base, stdout=self.log, stderr=subprocess.STDOUT))
         self.wait_for_socket("weston")
         self.env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XSCREENSAVER_WINDOW")}
         self.env.update(base, WAYLAND_DISPLAY="wayland-morravix", DBUS_SESSION_BUS_ADDRESS=address,
@@ -139,21 +76,7 @@ class WestonSession:
             check(time.monotonic() < deadline, "%s did not start: %s" % (server, self.server_log()))
             time.sleep(0.05)
 
-    def server_log(self):
-        self.log.flush()
-        with open(self.log.name, "rb") as log:
-            return log.read()[-2000:].decode(errors="replace")
-
-    def close(self):
-        if self.server is None:
-            for process in self.processes:
-                process.kill()
-            shutil.rmtree(self.folder, ignore_errors=True)
-            return
-        x11_e2e.Session.close(self)
-        self.log.close()
-
-    def screenshot(self, label):
+    def grab(self):
         for old in glob.glob(os.path.join(self.shots, "*.png")):
             os.remove(old)
         subprocess.run(self.as_user + ["weston-screenshooter"], env=self.env, cwd=self.shots, timeout=15, check=True,
@@ -161,9 +84,7 @@ class WestonSession:
         shots = glob.glob(os.path.join(self.shots, "*.png"))
         check(len(shots) == 1, "weston-screenshooter wrote %d pictures" % len(shots))
         with open(shots[0], "rb") as picture:
-            width, height, rgb = read_png(picture.read())
-        write_png(os.path.join(self.options.out, "%s-%s.png" % (self.name, label)), width, height, rgb)
-        return width, height, rgb
+            return read_png(picture.read())
 
 
 class UserSession(WestonSession):
@@ -173,13 +94,10 @@ class UserSession(WestonSession):
 
     def start_session(self):
         options = self.options
-        self.saver = os.path.join(self.folder, "morravix")
-        shutil.copy2(options.saver, self.saver)
         self.tools = {}
         for tool in (options.helper, options.mutter_input, options.idle_service):
             self.tools[os.path.basename(tool)] = os.path.join(self.folder, os.path.basename(tool))
             shutil.copy2(tool, self.tools[os.path.basename(tool)])
-        os.makedirs(options.out, exist_ok=True)
         self.runtime = os.path.join(self.folder, "runtime")
         self.home = os.path.join(self.folder, "home")
         self.shots = os.path.join(self.folder, "shots")
@@ -196,49 +114,43 @@ class UserSession(WestonSession):
                     os.chown(os.path.join(root, name), UNPRIVILEGED, UNPRIVILEGED)
             for path in (self.runtime, self.home, self.shots):
                 os.chmod(path, 0o700)
-            self.as_user = ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED, "--clear-groups"]
+            self.as_user = AS_UNPRIVILEGED
         bus_socket = os.path.join(self.runtime, "bus")
-        bus = subprocess.Popen(self.as_user + ["dbus-daemon", "--session", "--nofork", "--print-address",
-                                               "--address=unix:path=" + bus_socket], stdout=subprocess.PIPE, text=True)
-        self.processes.append(bus)
+        bus = self.own(subprocess.Popen(self.as_user + ["dbus-daemon", "--session", "--nofork", "--print-address",
+                                                        "--address=unix:path=" + bus_socket],
+                                        stdout=subprocess.PIPE, text=True))
         check(bus.stdout.readline().strip(), "the session bus did not start")
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.home, "XDG_RUNTIME_DIR": self.runtime,
                     "XDG_DATA_DIRS": os.path.join(self.folder, "share") + ":/usr/share",
                     "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + bus_socket, "QT_QPA_PLATFORM": "wayland"}
         self.log = open(os.path.join(self.folder, "server.log"), "wb")
-        self.server = subprocess.Popen(self.as_user + self.server_command(), env=self.env, stdout=self.log,
-                                       stderr=subprocess.STDOUT)
+        self.server = self.own(subprocess.Popen(self.as_user + self.server_command(), env=self.env, stdout=self.log,
+                                                stderr=subprocess.STDOUT))
         self.env["WAYLAND_DISPLAY"] = "wayland-morravix"
         self.wait_for_socket(self.server_command()[0])
         time.sleep(1)
         self.started()
 
     def background(self, command):
-        process = subprocess.Popen(self.as_user + command, env=self.env, text=True, stdin=subprocess.PIPE,
-                                   stdout=subprocess.PIPE)
-        self.processes.append(process)
-        return process
+        return super().background(self.as_user + command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
 
     def start(self, *arguments):
-        process = subprocess.Popen(self.as_user + [self.saver, *arguments], env=self.env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE)
-        self.processes.append(process)
-        return process
+        return self.own(subprocess.Popen(self.as_user + [self.saver, *arguments], env=self.env,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE))
 
     def command(self, line):
         self.input.stdin.write(line + "\n")
         self.input.stdin.flush()
         check(self.input.stdout.readline().strip() == "done", "the input helper did not answer")
 
-    def screenshot(self, label):
+    def grab(self):
         path = os.path.join(self.shots, "shot.png")
         subprocess.run(self.as_user + ["spectacle", "-b", "-n", "-f", "-o", path], env=self.env, timeout=30,
                        check=True, capture_output=True)
         with open(path, "rb") as picture:
-            width, height, rgb = read_png(picture.read())
+            image = read_png(picture.read())
         os.remove(path)
-        write_png(os.path.join(self.options.out, "%s-%s.png" % (self.name, label)), width, height, rgb)
-        return width, height, rgb
+        return image
 
     def home_pictures(self):
         """What the home folder holds in ~/Pictures (where KDE's portal saves) or as a picture
@@ -306,9 +218,7 @@ def case_weston_covers_and_holds_idle(session):
     org.freedesktop.ScreenSaver is asked to inhibit while it runs, and the inhibition ends
     with it (given back, or its bus connection closed);
     the reason for the black snapshot is one line on stderr."""
-    service = subprocess.Popen([session.options.idle_service, "freedesktop"], env=session.env, stdout=subprocess.PIPE,
-                               text=True)
-    session.processes.append(service)
+    service = session.background([session.options.idle_service, "freedesktop"], stdout=subprocess.PIPE)
     check(service.stdout.readline().strip() == "ready", "the idle service did not start")
     _, _, desktop = session.screenshot("desktop")
     check(black_share(desktop) < 0.5, "the desktop is black before the saver")
@@ -355,9 +265,9 @@ def case_mutter_toplevel_key_and_idle(session):
     session.write_settings(DspMode=0)
     saver = session.start("/s")
     wait_for_line(service, ["inhibit morravix 8"])
-    wayland_e2e.keeps_running(saver)
+    keeps_running(saver)
     session.command("key 30")
-    wayland_e2e.ends_with(saver, 0)
+    ends_with(saver, 0)
     wait_for_line(service, ["uninhibit", "released"])
 
 
@@ -375,41 +285,41 @@ def case_kwin_snapshot_input_and_idle(session):
     time.sleep(2.5)  # all five figures are out by now
     shot_width, shot_height, shot = session.screenshot("type-b")
     check((shot_width, shot_height) == (width, height), "the screen changed size")
-    wayland_e2e.check_type_b(session, *compare(desktop, shot))
+    check_type_b(session, *compare(desktop, shot))
     time.sleep(2)
     check(not os.path.exists(fired), "swayidle fired while the saver ran")
     session.command("key 30")
-    wayland_e2e.ends_with(saver, 0)
+    ends_with(saver, 0)
     check(not session.home_pictures(), "pictures were left in the home folder: %s" % session.home_pictures())
 
     session.write_settings(DspMode=0, StopOnKey=0)
     saver = session.start("/s")
     wait_for_covering(session, saver, desktop)
     session.command("move 10")
-    wayland_e2e.keeps_running(saver)
+    keeps_running(saver)
     session.command("move 1")
-    wayland_e2e.ends_with(saver, 0)
+    ends_with(saver, 0)
 
     saver = session.start("/s")
     wait_for_covering(session, saver, desktop)
     session.command("click 273")
-    wayland_e2e.keeps_running(saver)
+    keeps_running(saver)
     session.command("click 272")
-    wayland_e2e.ends_with(saver, 0)
+    ends_with(saver, 0)
     deadline = time.monotonic() + 8
     while not os.path.exists(fired):
         check(time.monotonic() < deadline, "swayidle never fired after the saver ended")
         time.sleep(0.1)
 
 
-CASES = {name[len("case_"):]: function for name, function in globals().items() if name.startswith("case_")}
+CASES = cases_of(globals())
+SESSIONS = {"kwin": KWinSession, "mutter": MutterSession, "weston": WestonSession}
 
 
-def main():
-    options = wayland_e2e.case_options(__doc__, CASES, "--helper", "--mutter-input", "--idle-service", "--desktop-file")
-    sessions = {"kwin": KWinSession, "mutter": MutterSession, "weston": WestonSession}
-    return wayland_e2e.run_case(options, sessions[options.case.split("_")[0]], CASES)
+def open_session(options, name):
+    """The session of the desktop that starts the case's name."""
+    return SESSIONS[name.split("_")[0]](options, name)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_case(CASES, __doc__, open_session, ("--mutter-input", "--idle-service", "--desktop-file")))

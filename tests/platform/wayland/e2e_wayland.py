@@ -39,8 +39,12 @@ UNPRIVILEGED = 65534
 BTN_LEFT, BTN_RIGHT, BTN_MIDDLE = 272, 273, 274
 
 
-class Session(SaverSession):
-    """One headless sway, one folder, the processes started on them."""
+# Run as root, the compositors and their clients run as nobody under this prefix.
+AS_UNPRIVILEGED = ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED, "--clear-groups"]
+
+
+class CompositorSession(SaverSession):
+    """A compositor that subclasses start in start_session, with its output in self.log."""
 
     def __init__(self, options, name):
         super().__init__(options, name, "morravix-wl-")
@@ -50,6 +54,26 @@ class Session(SaverSession):
         except BaseException:
             self.close()
             raise
+
+    def server_log(self):
+        self.log.flush()
+        with open(self.log.name, "rb") as log:
+            return log.read()[-2000:].decode(errors="replace")
+
+    def failure_notes(self):
+        return self.server_log()[-800:]
+
+    def background(self, command, **streams):
+        return self.own(subprocess.Popen(command, env=self.env, text=True, **streams))
+
+    def close(self):
+        super().close()
+        if self.log is not None:
+            self.log.close()
+
+
+class Session(CompositorSession):
+    """One headless sway, one folder, the processes started on them."""
 
     def start_session(self):
         options = self.options
@@ -70,7 +94,7 @@ class Session(SaverSession):
                     "WLR_LIBINPUT_NO_DEVICES": "1"}
         command = ["sway", "-c", config]
         if as_root:
-            command = ["setpriv", "--reuid=%d" % UNPRIVILEGED, "--regid=%d" % UNPRIVILEGED, "--clear-groups"] + command
+            command = AS_UNPRIVILEGED + command
         self.log = open(os.path.join(self.folder, "sway.log"), "wb")
         self.server = self.own(subprocess.Popen(command, env=sway_env, stdout=self.log, stderr=subprocess.STDOUT))
         deadline = time.monotonic() + 15
@@ -100,25 +124,9 @@ class Session(SaverSession):
         self.desktop = None
         self.paint_desktop()
 
-    def server_log(self):
-        self.log.flush()
-        with open(self.log.name, "rb") as log:
-            return log.read()[-2000:].decode(errors="replace")
-
-    def failure_notes(self):
-        return self.sway_log()[-800:]
-
-    def background(self, command, **streams):
-        return self.own(subprocess.Popen(command, env=self.env, text=True, **streams))
-
     def paint_desktop(self):
         self.desktop = self.background([self.options.helper, "desktop"], stdin=subprocess.PIPE, stdout=subprocess.PIPE)
         check(self.desktop.stdout.readline().strip() == "ready", "the desktop was not painted")
-
-    def close(self):
-        super().close()
-        if self.log is not None:
-            self.log.close()
 
     def key(self, name="a"):
         self.run("wtype", "-k", name)

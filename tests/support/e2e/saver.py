@@ -2,7 +2,7 @@
 its own with its settings file beside it, so nothing of the user's build is touched; how it
 must end; and the runner of one case.
 
-    HARNESS CASE --saver PATH --helper PATH --samples DIR --out DIR
+    HARNESS CASE --saver PATH --helper PATH [--TOOL PATH ...] --samples DIR --out DIR
 """
 
 import argparse
@@ -99,14 +99,13 @@ def compare(desktop, shot):
     return black, same, total - black - same
 
 
-def run_case(cases, description, open_session):
-    """Runs the case the command line names in a session of its own; the exit code."""
+def run_case(cases, description, open_session, tools=()):
+    """Runs the case the command line names in a session of its own; the exit code. Paths of
+    further tools a harness needs are options of their own (tools: "--name", ...)."""
     parser = argparse.ArgumentParser(description=description.splitlines()[0])
     parser.add_argument("case", choices=sorted(cases))
-    parser.add_argument("--saver", required=True)
-    parser.add_argument("--helper", required=True)
-    parser.add_argument("--samples", required=True)
-    parser.add_argument("--out", required=True)
+    for option in ("--saver", "--helper", *tools, "--samples", "--out"):
+        parser.add_argument(option, required=True)
     options = parser.parse_args()
     session = None
     try:
