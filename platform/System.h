@@ -44,8 +44,14 @@ class System {
 public:
     virtual ~System() = default;
 
-    // The millisecond clock (timeGetTime): unsigned 32 bits, wrapping.
-    virtual std::uint32_t clockMs() = 0;
+    // The millisecond clock (timeGetTime): unsigned 32 bits, wrapping. While the loop runs
+    // the ticks that fell due during one wait, it reads the due time of the one running
+    // (Application::run holds it), as a loop that woke for each of them would have read.
+    std::uint32_t clockMs() { return heldClock_ ? *heldClock_ : readClockMs(); }
+    // The clock as it is now, whatever is held.
+    virtual std::uint32_t readClockMs() = 0;
+    // Makes clockMs read `reading` until it is released (nothing).
+    void holdClock(std::optional<std::uint32_t> reading) { heldClock_ = reading; }
     // The seed the random generator takes when the program seeds it from the clock.
     virtual std::uint32_t clockSeed() = 0;
 
@@ -86,6 +92,9 @@ public:
 
     // A message box with the error icon (UTF-8 texts).
     virtual void showErrorBox(const std::string& caption, const std::string& message) = 0;
+
+private:
+    std::optional<std::uint32_t> heldClock_;
 };
 
 } // namespace morravix

@@ -51,7 +51,7 @@ bool isFullPath(const std::string& path) {
     return drive || unc;
 }
 
-std::uint32_t Win32System::clockMs() { return timeGetTime(); }
+std::uint32_t Win32System::readClockMs() { return timeGetTime(); }
 
 std::uint32_t Win32System::clockSeed() {
     // The time of day in milliseconds: different from run to run, as a seed should be.
