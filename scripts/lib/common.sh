@@ -11,7 +11,8 @@ MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 MORRAVIX_BUILD_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libwebp-dev libx11-dev libxext-dev libxss-dev qt6-base-dev
+  libstb-dev libwebp-dev libx11-dev libxext-dev libxss-dev libxrandr-dev
+  libx11-xcb-dev libxcb-shm0-dev libxcb-present-dev qt6-base-dev
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
   python3 dpkg-dev binutils file
