@@ -107,10 +107,15 @@ const zwlr_layer_surface_v1_listener OutputSurface::layerListener_ = {
 
 const wl_callback_listener OutputSurface::frameListener_ = {
     .done =
-        [](void* data, wl_callback* callback, std::uint32_t) {
+        [](void* data, wl_callback* callback, std::uint32_t timeMs) {
             auto& self = *static_cast<OutputSurface*>(data);
             wl_callback_destroy(callback);
             self.frame_ = nullptr;
+            if (self.lastFrameMs_ && timeMs > *self.lastFrameMs_) {
+                self.frameIntervalsMs_[self.nextInterval_] = timeMs - *self.lastFrameMs_;
+                self.nextInterval_ = (self.nextInterval_ + 1) % self.frameIntervalsMs_.size();
+            }
+            self.lastFrameMs_ = timeMs;
         },
 };
 
@@ -232,6 +237,23 @@ OutputSurface::Buffer* OutputSurface::freeBuffer() {
     if (!shm) return nullptr;
     buffers_.push_back({std::move(shm), {}, false});
     return &buffers_.back();
+}
+
+std::uint32_t OutputSurface::framePeriodUs() const {
+    // Frames with no commit between them leave longer gaps: only those within half a frame
+    // of the shortest count, and the mean of their whole milliseconds is the period.
+    std::uint32_t shortest = 0;
+    for (const std::uint32_t interval : frameIntervalsMs_) {
+        if (interval > 0 && (shortest == 0 || interval < shortest)) shortest = interval;
+    }
+    std::uint32_t sum = 0, count = 0;
+    for (const std::uint32_t interval : frameIntervalsMs_) {
+        if (interval > 0 && 2 * interval <= 3 * shortest) {
+            sum += interval;
+            ++count;
+        }
+    }
+    return count > 0 ? sum * 1000 / count : 0;
 }
 
 void OutputSurface::commit() {
@@ -408,6 +430,15 @@ void WaylandSaverForm::commitDamage() {
     // A surface the compositor closed (its output went) is of no more use.
     surfaces_.remove_if([](const auto& surface) { return surface->closed(); });
     for (const auto& surface : surfaces_) surface->commit();
+}
+
+std::uint32_t WaylandSaverForm::framePeriodUs() const {
+    std::uint32_t shortest = 0;
+    for (const auto& surface : surfaces_) {
+        const std::uint32_t period = surface->framePeriodUs();
+        if (period > 0 && (shortest == 0 || period < shortest)) shortest = period;
+    }
+    return shortest;
 }
 
 bool WaylandSaverForm::ownsSurface(wl_surface* surface) const {

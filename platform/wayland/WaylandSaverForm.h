@@ -5,8 +5,10 @@
 // shows and ends the program) and system commands, which Wayland does not have.
 #pragma once
 
+#include <array>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/Application.h"
@@ -49,6 +51,9 @@ public:
     // and the compositor has shown the last one.
     void commit();
     void setIdleInhibited(bool inhibited);
+    // The output's frame period as its frame callbacks tell (their times are in ms): the
+    // mean of the recent intervals between two frames in a row; 0 until some were seen.
+    std::uint32_t framePeriodUs() const;
 
 private:
     struct Buffer {
@@ -70,6 +75,9 @@ private:
     zwlr_layer_surface_v1* layer_ = nullptr;
     zwp_idle_inhibitor_v1* inhibitor_ = nullptr;
     wl_callback* frame_ = nullptr; // the compositor has not yet shown the last commit
+    std::optional<std::uint32_t> lastFrameMs_;
+    std::array<std::uint32_t, 8> frameIntervalsMs_{}; // the latest, in turn; 0: none yet
+    std::size_t nextInterval_ = 0;
     Bitmap shown_;                 // what the surface shows, once every commit is in
     std::vector<Buffer> buffers_;
     std::vector<Rect> damage_; // drawn since the last commit
@@ -116,6 +124,8 @@ public:
     void destroy() override;
     // Commits what was drawn on each surface.
     void commitDamage();
+    // The shortest frame period of the surfaces' outputs; 0 while none is known.
+    std::uint32_t framePeriodUs() const;
 
     void setCursorHidden(bool hidden) override;
     void setIdleInhibited(bool inhibited);
