@@ -29,9 +29,9 @@ constexpr std::size_t kMaxSegments = 64;
 constexpr std::size_t kMaxSharedBytes = std::size_t{64} << 20;
 // A ring stays within this, unless it came round to a busy segment again within kBusyAgain
 // of the last wait: then the figures of one tick need more segments than it has, and it
-// grows instead of waiting more than once a tick. At 1 MiB, five 95 x 95 squares a tick
-// wait for the server once in five or six ticks.
-constexpr std::size_t kRingBytes = std::size_t{1} << 20;
+// grows instead of waiting more than once a tick. At 4 MiB (64 segments of 95 x 95), five
+// figures a tick wait for the server once in about 13 ticks.
+constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 constexpr auto kBusyAgain = std::chrono::milliseconds(4);
 
 // The mask's channel as 8 bits: its top 8 bits, or the value scaled up when it has fewer.
