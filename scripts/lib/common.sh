@@ -4,10 +4,11 @@
 MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Build: compilers, CMake, test and benchmark libraries, image decoding, the WebP encoder
-# of morravix-render's animations, X11, Wayland (the wlr protocol files come only with the
-# Rust crate's sources) and Qt, and what cpack -G DEB calls for the Debian package: file
-# (to find the programs among the files), binutils' strip, and dpkg-shlibdeps (dpkg-dev,
-# which reads the programs with binutils' objdump). None of these is in a minimal Debian.
+# of morravix-render's animations, X11 (with RandR, and XCB's shared-memory and Present
+# requests), Wayland (the wlr protocol files come only with the Rust crate's sources) and
+# Qt, and what cpack -G DEB calls for the Debian package: file (to find the programs among
+# the files), binutils' strip, and dpkg-shlibdeps (dpkg-dev, which reads the programs with
+# binutils' objdump). None of these is in a minimal Debian.
 MORRAVIX_BUILD_PACKAGES=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
