@@ -27,7 +27,10 @@ void Application::runIdleCalls() {
     // A call later than two periods (the machine stalled) is not made up: the calls go on
     // from the present, as they did when the loop woke for each one.
     const std::int64_t longestCatchUp = std::int64_t{2} * periodMs;
-    const auto lateBy = [](std::uint32_t now, std::uint32_t due) { return std::int64_t{static_cast<std::int32_t>(now - due)}; };
+    // The 32-bit two's-complement difference: the clock wraps.
+    const auto lateBy = [](std::uint32_t now, std::uint32_t due) {
+        return std::int64_t{static_cast<std::int32_t>(now - due)};
+    };
     std::uint32_t now = system_.readClockMs();
     for (;;) {
         const bool catchingUp = idleDue_ && lateBy(now, *idleDue_) >= 0 && lateBy(now, *idleDue_) <= longestCatchUp;
