@@ -166,6 +166,10 @@ void ShownSquares::stepParts(std::int32_t dx, std::int32_t dy, std::vector<Rect>
     }
 }
 
+bool ShownSquares::marginsCover(std::int32_t pixels) const {
+    return spot_ != nullptr && std::min({margins_.left, margins_.top, margins_.right, margins_.bottom}) >= pixels;
+}
+
 void ShownSquares::put(std::int32_t index, const Rect& square) {
     Shown& shown = shown_[index];
     if (shown.known) {

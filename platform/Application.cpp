@@ -31,11 +31,15 @@ void Application::runIdleCalls() {
     const auto lateBy = [](std::uint32_t now, std::uint32_t due) {
         return std::int64_t{static_cast<std::int32_t>(now - due)};
     };
-    std::uint32_t now = system_.readClockMs();
+    // The calls due by the wake run, then what they drew shows.
+    const std::uint32_t wake = system_.readClockMs();
+    const auto dueByWake = [&] {
+        return idleDue_ && lateBy(wake, *idleDue_) >= 0 && lateBy(wake, *idleDue_) <= longestCatchUp;
+    };
     for (;;) {
-        const bool catchingUp = idleDue_ && lateBy(now, *idleDue_) >= 0 && lateBy(now, *idleDue_) <= longestCatchUp;
-        const std::uint32_t reading = catchingUp ? *idleDue_ : now;
+        const std::uint32_t reading = dueByWake() ? *idleDue_ : wake;
         IdleCall call;
+        call.presentAfter = wake;
         system_.holdClock(reading);
         guard([&] { idleHandler_(call); });
         system_.holdClock(std::nullopt);
@@ -51,10 +55,9 @@ void Application::runIdleCalls() {
         }
         idleDue_ = reading + call.wakeAfterMs;
         if (terminated_) return;
-        now = system_.readClockMs();
-        const std::int64_t late = lateBy(now, *idleDue_);
-        if (late < 0 || late > longestCatchUp) break;
+        if (!dueByWake()) break;
     }
+    const std::uint32_t now = system_.readClockMs();
     const std::int64_t untilDue = -lateBy(now, *idleDue_);
     // A clock that went back since the last wake paces from the present.
     const std::int64_t untilNextWake = periodMs - std::clamp<std::int64_t>(lateBy(now, wokeAt_), 0, periodMs);

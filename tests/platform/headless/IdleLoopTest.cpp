@@ -26,6 +26,12 @@ struct SaverRun {
     TestSaver saver{application};
 
     explicit SaverRun(std::function<void(SaverState&)> setUp) {
+        // A desktop of a different colour at every pixel: a square left where it was shows.
+        Bitmap desktop(640, 480);
+        for (std::int32_t y = 0; y < 480; ++y) {
+            for (std::int32_t x = 0; x < 640; ++x) desktop.setPixel(x, y, static_cast<Pixel>(y * 640 + x + 1));
+        }
+        system.setScreen(std::move(desktop));
         saver.setUp = std::move(setUp);
         application.createSaverForm(saver);
         // A loop that stops waiting spins on a clock that never moves: fail, don't hang.
@@ -134,13 +140,19 @@ AfterTick afterTick(SaverRun& run) {
 
 // Paced by a 60 Hz display, the loop wakes at most once in 17 ms and runs the ticks that
 // fell due meanwhile at their own times: the same ticks and motion as a loop that wakes for
-// each, and after each wake the window shows what that one showed after the same tick.
+// each, and after each wake the window shows what that one showed after the same tick,
+// though in Type-A a tick followed by another in the same wake puts no squares.
 TEST(IdleLoop, PacedByTheDisplayTheTicksAndWhatTheWindowShowsStayTheSame) {
-    for (const std::int32_t mode : {0, 1}) {
-        SCOPED_TRACE(mode == 0 ? "Type-A" : "Type-B");
-        const auto setUp = [mode](SaverState& state) {
+    struct Case {
+        std::int32_t mode, speed, figures;
+    };
+    for (const Case& run : {Case{0, 10, 3}, Case{1, 10, 3}, Case{0, 0, 12}, Case{1, 0, 12}}) {
+        SCOPED_TRACE(::testing::Message() << (run.mode == 0 ? "Type-A" : "Type-B") << " Speed " << run.speed);
+        const auto setUp = [run](SaverState& state) {
             threeFigures(state);
-            state.settings.DspMode = mode;
+            state.settings.DspMode = run.mode;
+            state.settings.Speed = run.speed;
+            state.settings.MorravixCnt = run.figures;
         };
         constexpr std::uint32_t kEndMs = 400;
         SaverRun each(setUp);
@@ -161,6 +173,7 @@ TEST(IdleLoop, PacedByTheDisplayTheTicksAndWhatTheWindowShowsStayTheSame) {
             const AfterTick seen = afterTick(paced);
             EXPECT_TRUE(seen.shown == expected->second.shown) << "at " << wakes.back();
             EXPECT_EQ(seen.places, expected->second.places) << "at " << wakes.back();
+            EXPECT_FALSE(paced.saver.state.squaresLeft);
             if (paced.system.clock() >= kEndMs) paced.application.terminate();
         };
         paced.application.run();
@@ -169,9 +182,16 @@ TEST(IdleLoop, PacedByTheDisplayTheTicksAndWhatTheWindowShowsStayTheSame) {
         ASSERT_LE(ticks.size(), each.saver.tickTimes.size());
         EXPECT_TRUE(std::equal(ticks.begin(), ticks.end(), each.saver.tickTimes.begin()));
         for (std::size_t i = 1; i < wakes.size(); ++i) EXPECT_GE(wakes[i] - wakes[i - 1], 17u);
-        // A tick in 11 ms, one wake in 17 ms at most.
-        EXPECT_GE(ticks.size(), (kEndMs - 17) / 11);
+        // A tick in Speed + 1 ms, one wake in 17 ms at most.
+        const auto period = static_cast<std::uint32_t>(run.speed + 1);
+        EXPECT_GE(ticks.size(), (kEndMs - 17) / period);
         EXPECT_LE(wakes.size(), kEndMs / 17 + 2);
+        EXPECT_EQ(each.saver.ticksLeavingSquares, 0);
+        if (run.mode == 0) {
+            EXPECT_GT(paced.saver.ticksLeavingSquares, 0);
+        } else {
+            EXPECT_EQ(paced.saver.ticksLeavingSquares, 0);
+        }
     }
 }
 
