@@ -103,13 +103,14 @@ const std::vector<Rect>* ShownSquares::changedParts(std::int32_t index, const Re
     for (std::int32_t other = 1; other <= kMaxSprites; ++other) {
         if (other != index && shown_[other].known && shown_[other].square.meets(square)) return nullptr;
     }
-    // A figure steps a pixel or none on each axis: the few steps there are are worked out once.
+    // A figure steps a pixel or none on each axis a tick, and a square goes after two ticks
+    // at most: the 25 steps there are are worked out once.
     const std::int32_t dx = square.left - was.square.left;
     const std::int32_t dy = square.top - was.square.top;
     for (const StepParts& step : steps_) {
         if (step.dx == dx && step.dy == dy) return &step.parts;
     }
-    constexpr std::size_t kKeptSteps = 9;
+    constexpr std::size_t kKeptSteps = 25;
     if (steps_.size() == kKeptSteps) steps_.erase(steps_.begin());
     StepParts& step = steps_.emplace_back(StepParts{dx, dy, {}});
     stepParts(dx, dy, step.parts);
