@@ -26,8 +26,8 @@ struct IdleCall {
     bool done = true;
     std::uint32_t wakeAfterMs = 0;
     // Set by the loop: the clock reading of the wake this call runs in. A call that asks to
-    // be called again no later than that is, before anything is shown, so it may leave to
-    // that call what only shows. Nothing: no such promise.
+    // be called again no later than that gets that call before anything shows, so it may
+    // leave to it what would only show. Nothing: no such promise.
     std::optional<std::uint32_t> presentAfter;
 };
 using IdleHandler = std::function<void(IdleCall&)>;

@@ -44,9 +44,10 @@ class System {
 public:
     virtual ~System() = default;
 
-    // The millisecond clock (timeGetTime): unsigned 32 bits, wrapping. While the loop runs
-    // the ticks that fell due during one wait, it reads the due time of the one running
-    // (Application::run holds it), as a loop that woke for each of them would have read.
+    // The millisecond clock (timeGetTime): unsigned 32 bits, wrapping. During an idle call
+    // it reads what Application::run holds: the present, or when the loop catches up on
+    // calls that fell due during one wait, the due time of the one running, as a loop that
+    // woke for each of them would have read.
     std::uint32_t clockMs() { return heldClock_ ? *heldClock_ : readClockMs(); }
     // The clock as it is now, whatever is held.
     virtual std::uint32_t readClockMs() = 0;
