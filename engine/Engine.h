@@ -27,15 +27,16 @@ void MoveSprite(SaverState& state, std::int32_t index, EngineIo io);
 void MoveSpriteInDouble(SaverState& state, std::int32_t index, EngineIo io);
 Single MaxSingle(Single a, Single b);
 Single MinSingle(Single a, Single b);
-// Steps, moves and draws figure `index` onto the window.
-void DrawSprite(SaverState& state, std::int32_t index, EngineIo io);
+// Steps, moves and draws figure `index` onto the window; without paint, only the first two.
+void DrawSprite(SaverState& state, std::int32_t index, EngineIo io, bool paint = true);
 // The drawing part of DrawSprite: figure `index`'s square, built where it stands now in a
 // square the canvas hands out, then put on the window; in Type-A only the parts of it that
 // differ from what the window shows, when that is known (see ShownSquares).
 void PaintSprite(SaverState& state, std::int32_t index, EngineIo io);
 // The tick: runs when more than Speed ms have passed since the last one. Sets
 // call.done = false, and call.wakeAfterMs to the time until the next tick is due, 1 ms at
-// least.
+// least. In Type-A a tick whose next one call.presentAfter says runs before the window
+// shows leaves its squares to that one, one tick at a time.
 void AppIdle(SaverState& state, EngineIo io, IdleCall& call);
 // The window's background: black (Type-A) or the snapshot (Type-B), black beyond it where the
 // window grew with the screen after it was taken.

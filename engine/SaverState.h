@@ -28,6 +28,8 @@ struct SaverState {
 
     // The clock value of the last tick.
     std::uint32_t LastTickTime = 0;
+    // The last tick left its Type-A squares to the next.
+    bool squaresLeft = false;
     Random random;
 
     // Kept between draws so that a tick neither allocates nor works anything out twice:

@@ -8,49 +8,50 @@ namespace morravix {
 
 namespace {
 
-// Runs of unchanged pixels this short between two changed ones are put all the same, and
-// the rows go in bands of this many, each the union of its rows' runs: a few more pixels
-// cost the X server less than more rectangles in its clip.
+// Runs of unchanged pixels this short between two changed ones are put all the same. The
+// rows go in bands, each the union of its rows' runs, cut where that costs least: a
+// rectangle of the X server's clip costs about as much as kRectanglePixels pixels.
 constexpr std::int32_t kJoinGap = 16;
-constexpr std::int32_t kBandRows = 8;
+constexpr std::int64_t kRectanglePixels = 64;
 
 struct Run {
     std::int32_t begin = 0, end = 0;
     bool empty() const { return end <= begin; }
 };
 
-// The runs of a band of rows, sorted, joined where they meet or nearly do.
-class BandRuns {
+// Runs, sorted and joined where they meet or nearly do.
+class Runs {
 public:
     void add(Run run, std::int32_t side) {
         run.begin = std::max(run.begin, 0);
         run.end = std::min(run.end, side);
-        if (!run.empty()) runs_[count_++] = run;
-    }
-    void join() {
-        // Eight at most: sorted by insertion.
-        for (std::size_t i = 1; i < count_; ++i) {
-            for (std::size_t j = i; j > 0 && runs_[j].begin < runs_[j - 1].begin; --j) std::swap(runs_[j], runs_[j - 1]);
-        }
+        if (run.empty()) return;
+        const auto at = std::lower_bound(runs_.begin(), runs_.end(), run.begin,
+                                         [](const Run& kept, std::int32_t begin) { return kept.begin < begin; });
+        runs_.insert(at, run);
         std::size_t joined = 0;
-        for (std::size_t i = 0; i < count_; ++i) {
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
             if (joined > 0 && runs_[i].begin <= runs_[joined - 1].end + kJoinGap) {
                 runs_[joined - 1].end = std::max(runs_[joined - 1].end, runs_[i].end);
             } else {
                 runs_[joined++] = runs_[i];
             }
         }
-        count_ = joined;
+        runs_.resize(joined);
     }
-    std::size_t count() const { return count_; }
-    const Run& operator[](std::size_t i) const { return runs_[i]; }
-    void clear() { count_ = 0; }
+    void add(const Runs& other, std::int32_t side) {
+        for (const Run& run : other.runs_) add(run, side);
+    }
+    const std::vector<Run>& runs() const { return runs_; }
+    // What putting them over `rows` rows costs, in pixels.
+    std::int64_t cost(std::int32_t rows) const {
+        std::int64_t pixels = 0;
+        for (const Run& run : runs_) pixels += run.end - run.begin;
+        return pixels * rows + kRectanglePixels * static_cast<std::int64_t>(runs_.size());
+    }
 
 private:
-    // Joined, the band has four at most (the disc's change on either side, the frame's two
-    // boxes); a row adds four more.
-    std::array<Run, 8> runs_{};
-    std::size_t count_ = 0;
+    std::vector<Run> runs_;
 };
 
 Run discRun(const SpotShape& spot, std::int32_t row) {
@@ -102,13 +103,14 @@ const std::vector<Rect>* ShownSquares::changedParts(std::int32_t index, const Re
     for (std::int32_t other = 1; other <= kMaxSprites; ++other) {
         if (other != index && shown_[other].known && shown_[other].square.meets(square)) return nullptr;
     }
-    // A figure steps a pixel or none on each axis: the few steps there are are worked out once.
+    // A figure steps a pixel or none on each axis a tick, and a square goes after two ticks
+    // at most: the 25 steps there are are worked out once.
     const std::int32_t dx = square.left - was.square.left;
     const std::int32_t dy = square.top - was.square.top;
     for (const StepParts& step : steps_) {
         if (step.dx == dx && step.dy == dy) return &step.parts;
     }
-    constexpr std::size_t kKeptSteps = 9;
+    constexpr std::size_t kKeptSteps = 25;
     if (steps_.size() == kKeptSteps) steps_.erase(steps_.begin());
     StepParts& step = steps_.emplace_back(StepParts{dx, dy, {}});
     stepParts(dx, dy, step.parts);
@@ -119,31 +121,54 @@ void ShownSquares::stepParts(std::int32_t dx, std::int32_t dy, std::vector<Rect>
     // The old square in the new one's coordinates is shifted by (-dx, -dy).
     const SpotShape& spot = *spot_;
     const std::int32_t side = spot.square.width();
-    BandRuns runs;
-    std::int32_t bandTop = 0;
+    std::vector<Runs> lines(static_cast<std::size_t>(side));
     for (std::int32_t row = 0; row < side; ++row) {
+        Runs& line = lines[static_cast<std::size_t>(row)];
         // Where the disc's edge moved: the runs between the old and the new ends.
         const Run now = discRun(spot, row);
         Run before = discRun(spot, row + dy);
         if (!before.empty()) before = {before.begin - dx, before.end - dx};
         if (now.empty() || before.empty()) {
-            runs.add(now, side);
-            runs.add(before, side);
+            line.add(now, side);
+            line.add(before, side);
         } else {
-            if (now.begin != before.begin) runs.add({std::min(now.begin, before.begin), std::max(now.begin, before.begin)}, side);
-            if (now.end != before.end) runs.add({std::min(now.end, before.end), std::max(now.end, before.end)}, side);
+            if (now.begin != before.begin) line.add({std::min(now.begin, before.begin), std::max(now.begin, before.begin)}, side);
+            if (now.end != before.end) line.add({std::min(now.end, before.end), std::max(now.end, before.end)}, side);
         }
         // The frame's old and new boxes, whole.
         if (frame_) {
-            if (row >= frame_->top && row < frame_->bottom) runs.add({frame_->left, frame_->right}, side);
-            if (row + dy >= frame_->top && row + dy < frame_->bottom) runs.add({frame_->left - dx, frame_->right - dx}, side);
+            if (row >= frame_->top && row < frame_->bottom) line.add({frame_->left, frame_->right}, side);
+            if (row + dy >= frame_->top && row + dy < frame_->bottom) line.add({frame_->left - dx, frame_->right - dx}, side);
         }
-        runs.join();
-        if (row + 1 - bandTop < kBandRows && row + 1 < side) continue;
-        for (std::size_t i = 0; i < runs.count(); ++i) parts.push_back({runs[i].begin, bandTop, runs[i].end, row + 1});
-        runs.clear();
-        bandTop = row + 1;
     }
+    // least[j]: the cheapest bands for rows 0 up to j; cut[j]: where its last band starts.
+    std::vector<std::int64_t> least(static_cast<std::size_t>(side) + 1, 0);
+    std::vector<std::int32_t> cut(static_cast<std::size_t>(side) + 1, 0);
+    for (std::int32_t end = 1; end <= side; ++end) {
+        Runs band;
+        least[static_cast<std::size_t>(end)] = -1;
+        for (std::int32_t top = end - 1; top >= 0; --top) {
+            band.add(lines[static_cast<std::size_t>(top)], side);
+            const std::int64_t total = least[static_cast<std::size_t>(top)] + band.cost(end - top);
+            if (least[static_cast<std::size_t>(end)] < 0 || total < least[static_cast<std::size_t>(end)]) {
+                least[static_cast<std::size_t>(end)] = total;
+                cut[static_cast<std::size_t>(end)] = top;
+            }
+        }
+    }
+    std::vector<std::int32_t> cuts;
+    for (std::int32_t end = side; end > 0; end = cut[static_cast<std::size_t>(end)]) cuts.push_back(end);
+    std::int32_t top = 0;
+    for (auto end = cuts.rbegin(); end != cuts.rend(); ++end) {
+        Runs band;
+        for (std::int32_t row = top; row < *end; ++row) band.add(lines[static_cast<std::size_t>(row)], side);
+        for (const Run& run : band.runs()) parts.push_back({run.begin, top, run.end, *end});
+        top = *end;
+    }
+}
+
+bool ShownSquares::marginsCover(std::int32_t pixels) const {
+    return spot_ != nullptr && std::min({margins_.left, margins_.top, margins_.right, margins_.bottom}) >= pixels;
 }
 
 void ShownSquares::put(std::int32_t index, const Rect& square) {

@@ -49,6 +49,9 @@ public:
     const std::vector<Rect>* changedParts(std::int32_t index, const Rect& square, const Rect& snapshot);
     // Figure `index` has put `square`, whole or in parts.
     void put(std::int32_t index, const Rect& square);
+    // True when the squares' black margins, of the current shape, are `pixels` wide or more
+    // on every side: a square then covers what the one `pixels` steps before left.
+    bool marginsCover(std::int32_t pixels) const;
 
 private:
     struct Shown {

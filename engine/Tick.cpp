@@ -106,13 +106,13 @@ void combineSpotParts(Bitmap& b, const SpotShape& spot, const Bitmap& desktop, s
 
 } // namespace
 
-void DrawSprite(SaverState& state, std::int32_t index, EngineIo io) {
+void DrawSprite(SaverState& state, std::int32_t index, EngineIo io, bool paint) {
     const FrameDiagonal& diagonal = state.diagonal.of(state.script.ImageList1);
     if (!diagonal.fitsHeight(io.window.clientSize().height)) return;
 
     AdvanceStep(state, index, io);
     MoveSprite(state, index, io);
-    PaintSprite(state, index, io);
+    if (paint) PaintSprite(state, index, io);
 }
 
 void PaintSprite(SaverState& state, std::int32_t index, EngineIo io) {
@@ -162,18 +162,29 @@ void AppIdle(SaverState& state, EngineIo io, IdleCall& call) {
     const std::uint32_t now = io.system.clockMs();
     // The 32-bit two's-complement difference, so a clock that jumped back ticks too.
     auto sinceLastTick = static_cast<std::int32_t>(now - state.LastTickTime);
-    if (std::llabs(std::int64_t{sinceLastTick}) > state.settings.Speed) {
-        state.LastTickTime = now;
-        sinceLastTick = 0;
-        for (std::int32_t i = 1; i <= state.SpriteCount; ++i) DrawSprite(state, i, io);
-        if (state.SpriteCount < state.settings.MorravixCnt) SpawnSprite(state, io);
-    }
-    call.done = false;
     // The next tick is due when the difference first exceeds Speed going forward, that is
     // Speed + 1 - difference ms from now. The loop waits 1 ms at least: a Speed of 0 or below
     // (a hand-edited file) then ticks about once a millisecond instead of spinning a core.
-    const std::int64_t untilDue = std::int64_t{state.settings.Speed} + 1 - sinceLastTick;
-    call.wakeAfterMs = static_cast<std::uint32_t>(std::max<std::int64_t>(untilDue, 1));
+    const auto untilDue = [&] {
+        const std::int64_t due = std::int64_t{state.settings.Speed} + 1 - sinceLastTick;
+        return static_cast<std::uint32_t>(std::max<std::int64_t>(due, 1));
+    };
+    if (std::llabs(std::int64_t{sinceLastTick}) > state.settings.Speed) {
+        state.LastTickTime = now;
+        sinceLastTick = 0;
+        // When the next tick runs before anything shows, a Type-A tick may leave its squares
+        // to it: each square then goes once with two ticks' steps, exact while its black
+        // margin is as wide as those two steps (a pixel each at most), so never twice running.
+        const bool nextRunsFirst =
+            call.presentAfter && static_cast<std::int32_t>(*call.presentAfter - (now + untilDue())) >= 0;
+        const bool paint =
+            !(state.settings.DspMode == 0 && nextRunsFirst && !state.squaresLeft && state.shown.marginsCover(2));
+        state.squaresLeft = !paint;
+        for (std::int32_t i = 1; i <= state.SpriteCount; ++i) DrawSprite(state, i, io, paint);
+        if (state.SpriteCount < state.settings.MorravixCnt) SpawnSprite(state, io);
+    }
+    call.done = false;
+    call.wakeAfterMs = untilDue();
 }
 
 void FormPaint(SaverState& state, Canvas& canvas, Size clientSize) {

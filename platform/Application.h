@@ -18,10 +18,17 @@ namespace morravix {
 
 // What the idle handler answers. done left true: the loop waits for the next message.
 // done false: the loop calls the handler again, but first waits for a message for at most
-// wakeAfterMs (0: not at all), so a handler that polls a clock need not spin a core.
+// wakeAfterMs (0: not at all), so a handler that polls a clock need not spin a core. The
+// loop wakes at most once a refresh period of the display: the calls that fell due
+// meanwhile then run one after the other, each seeing the clock read its due time, and what
+// they drew shows at once.
 struct IdleCall {
     bool done = true;
     std::uint32_t wakeAfterMs = 0;
+    // Set by the loop: the clock reading of the wake this call runs in. A call that asks to
+    // be called again no later than that gets that call before anything shows, so it may
+    // leave to it what would only show. Nothing: no such promise.
+    std::optional<std::uint32_t> presentAfter;
 };
 using IdleHandler = std::function<void(IdleCall&)>;
 
@@ -159,11 +166,19 @@ protected:
     virtual void waitForMessage(std::optional<std::uint32_t> timeoutMs) = 0;
     // Destroys the program's windows at its end (the saver's FormDestroy runs here).
     virtual void destroyForms() = 0;
+    // The display's refresh period in microseconds; 0 when unknown or there is none, and
+    // the loop wakes for every idle call that asks to.
+    virtual std::uint32_t refreshPeriodUs() { return 0; }
 
 private:
+    // The idle calls due now, then the wait until the next (see IdleCall).
+    void runIdleCalls();
+
     System& system_;
     IdleHandler idleHandler_;
     bool terminated_ = false;
+    std::optional<std::uint32_t> idleDue_; // when the handler asked to be called next
+    std::uint32_t wokeAt_ = 0;             // the clock when the last wait ended
 };
 
 } // namespace morravix

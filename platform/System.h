@@ -44,8 +44,15 @@ class System {
 public:
     virtual ~System() = default;
 
-    // The millisecond clock since the system started: unsigned 32 bits, wrapping.
-    virtual std::uint32_t clockMs() = 0;
+    // The millisecond clock (timeGetTime): unsigned 32 bits, wrapping. During an idle call
+    // it reads what Application::run holds: the present, or when the loop catches up on
+    // calls that fell due during one wait, the due time of the one running, as a loop that
+    // woke for each of them would have read.
+    std::uint32_t clockMs() { return heldClock_ ? *heldClock_ : readClockMs(); }
+    // The clock as it is now, whatever is held.
+    virtual std::uint32_t readClockMs() = 0;
+    // Makes clockMs read `reading` until it is released (nothing).
+    void holdClock(std::optional<std::uint32_t> reading) { heldClock_ = reading; }
     // The seed the random generator takes when the program seeds it from the clock.
     virtual std::uint32_t clockSeed() = 0;
 
@@ -86,6 +93,9 @@ public:
 
     // A message box with the error icon (UTF-8 texts).
     virtual void showErrorBox(const std::string& caption, const std::string& message) = 0;
+
+private:
+    std::optional<std::uint32_t> heldClock_;
 };
 
 } // namespace morravix

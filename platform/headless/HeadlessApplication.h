@@ -69,6 +69,9 @@ public:
     void stopAfterIdleCalls(std::uint64_t n) { idleCallLimit_ = n; }
     std::uint64_t idleCalls() const { return idleCalls_; }
 
+    // The display's refresh period the loop paces its wakes by; 0 (no pacing) unless set.
+    void setRefreshPeriodUs(std::uint32_t period) { refreshPeriodUs_ = period; }
+
     // Every wait the loop asked for, in order: its timeout (nothing: without limit).
     const std::vector<std::optional<std::uint32_t>>& waits() const { return waits_; }
     // True when the loop waited without limit on an empty queue, which here ends the run.
@@ -109,6 +112,7 @@ protected:
     bool processOneMessage() override;
     void waitForMessage(std::optional<std::uint32_t> timeoutMs) override;
     void destroyForms() override;
+    std::uint32_t refreshPeriodUs() override { return refreshPeriodUs_; }
 
 private:
     void dispatch(const InputEvent& event);
@@ -132,6 +136,7 @@ private:
     std::uint64_t idleCalls_ = 0;
     std::optional<std::uint64_t> idleCallLimit_;
     std::vector<std::optional<std::uint32_t>> waits_;
+    std::uint32_t refreshPeriodUs_ = 0;
     bool endedWaitingForever_ = false;
     std::vector<std::pair<NativeHandle, bool>> showWindowCalls_;
     std::vector<bool> endSessionAnswers_;

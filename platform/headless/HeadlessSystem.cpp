@@ -38,7 +38,7 @@ private:
 
 HeadlessSystem::HeadlessSystem() : screen_(640, 480) {}
 
-std::uint32_t HeadlessSystem::clockMs() {
+std::uint32_t HeadlessSystem::readClockMs() {
     ++clockReads_;
     return clock_;
 }

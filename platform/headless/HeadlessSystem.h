@@ -86,7 +86,7 @@ public:
 
     const std::vector<ErrorBox>& errorBoxes() const { return errorBoxes_; }
 
-    std::uint32_t clockMs() override;
+    std::uint32_t readClockMs() override;
     std::uint32_t clockSeed() override { return clockSeed_; }
     bool fullScreenSaverExists() override { return fullScreenSaverExists_; }
     NativeHandle lentWindow() override { return lentWindow_; }

@@ -19,7 +19,7 @@ std::uint64_t milliseconds(clockid_t clock) {
 
 PosixSystem::PosixSystem(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}
 
-std::uint32_t PosixSystem::clockMs() { return static_cast<std::uint32_t>(milliseconds(CLOCK_MONOTONIC)); }
+std::uint32_t PosixSystem::readClockMs() { return static_cast<std::uint32_t>(milliseconds(CLOCK_MONOTONIC)); }
 
 std::uint32_t PosixSystem::clockSeed() {
     // The wall clock, unlike the monotonic one, differs between runs right after boot.

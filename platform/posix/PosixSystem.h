@@ -31,7 +31,7 @@ public:
     void setListener(SystemListener* listener) { listener_ = listener; }
     std::int32_t cursorCount() const { return cursorCount_; }
 
-    std::uint32_t clockMs() override;
+    std::uint32_t readClockMs() override;
     std::uint32_t clockSeed() override;
     std::int32_t showCursor(bool show) override;
     RegistryDword readUserDword(const std::string& key, const std::string& value) override;

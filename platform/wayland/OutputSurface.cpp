@@ -92,10 +92,15 @@ const wp_fractional_scale_v1_listener OutputSurface::fractionalListener_ = {
 
 const wl_callback_listener OutputSurface::frameListener_ = {
     .done =
-        [](void* data, wl_callback* callback, std::uint32_t) {
+        [](void* data, wl_callback* callback, std::uint32_t timeMs) {
             auto& self = *static_cast<OutputSurface*>(data);
             wl_callback_destroy(callback);
             self.frame_ = nullptr;
+            if (self.lastFrameMs_ && timeMs > *self.lastFrameMs_) {
+                self.frameIntervalsMs_[self.nextInterval_] = timeMs - *self.lastFrameMs_;
+                self.nextInterval_ = (self.nextInterval_ + 1) % self.frameIntervalsMs_.size();
+            }
+            self.lastFrameMs_ = timeMs;
         },
 };
 
@@ -270,6 +275,23 @@ void OutputSurface::drawParts(std::int32_t x, std::int32_t y, const Bitmap& bitm
     const Rect damaged = Rect{x + box.left, y + box.top, x + box.right, y + box.bottom}.intersection(area_);
     if (damaged.width() <= 0 || damaged.height() <= 0) return;
     damage({damaged.left - area_.left, damaged.top - area_.top, damaged.right - area_.left, damaged.bottom - area_.top});
+}
+
+std::uint32_t OutputSurface::framePeriodUs() const {
+    // Frames with no commit between them leave longer gaps: only those within half a frame
+    // of the shortest count, and the mean of their whole milliseconds is the period.
+    std::uint32_t shortest = 0;
+    for (const std::uint32_t interval : frameIntervalsMs_) {
+        if (interval > 0 && (shortest == 0 || interval < shortest)) shortest = interval;
+    }
+    std::uint32_t sum = 0, count = 0;
+    for (const std::uint32_t interval : frameIntervalsMs_) {
+        if (interval > 0 && 2 * interval <= 3 * shortest) {
+            sum += interval;
+            ++count;
+        }
+    }
+    return count > 0 ? sum * 1000 / count : 0;
 }
 
 OutputSurface::Buffer* OutputSurface::freeBuffer() {

@@ -6,7 +6,9 @@
 // through a viewport (at the fractional scale the compositor prefers, where it says one).
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/wayland/ShmBuffer.h"
@@ -66,6 +68,9 @@ public:
     // and the compositor has shown the last one.
     void commit();
     void setIdleInhibited(bool inhibited);
+    // The output's frame period as its frame callbacks tell (their times are in ms): the
+    // mean of the recent intervals between two frames in a row; 0 until some were seen.
+    std::uint32_t framePeriodUs() const;
 
 private:
     struct Buffer {
@@ -105,6 +110,9 @@ private:
     Size logical_;                     // the last configured size
     zwp_idle_inhibitor_v1* inhibitor_ = nullptr;
     wl_callback* frame_ = nullptr; // the compositor has not yet shown the last commit
+    std::optional<std::uint32_t> lastFrameMs_;
+    std::array<std::uint32_t, 8> frameIntervalsMs_{}; // the latest, in turn; 0: none yet
+    std::size_t nextInterval_ = 0;
     Bitmap shown_;                 // what the surface shows, once every commit is in
     std::vector<Buffer> buffers_;
     std::vector<Rect> damage_; // drawn since the last commit

@@ -34,6 +34,8 @@ protected:
     qt::HostedSaverForm* saverForm() const override { return saver_.get(); }
     bool dispatchConnection() override;
     void waitOnConnection(std::optional<std::uint32_t> timeoutMs) override;
+    // What the frame callbacks the commits wait for tell.
+    std::uint32_t refreshPeriodUs() override { return saver_ ? saver_->framePeriodUs() : 0; }
 
 private:
     void screenSaverRunningChanged(bool running) override;

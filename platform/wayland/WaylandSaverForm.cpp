@@ -201,6 +201,15 @@ void WaylandSaverForm::commitDamage() {
     for (const auto& surface : surfaces_) surface->commit();
 }
 
+std::uint32_t WaylandSaverForm::framePeriodUs() const {
+    std::uint32_t shortest = 0;
+    for (const auto& surface : surfaces_) {
+        const std::uint32_t period = surface->framePeriodUs();
+        if (period > 0 && (shortest == 0 || period < shortest)) shortest = period;
+    }
+    return shortest;
+}
+
 bool WaylandSaverForm::ownsSurface(wl_surface* surface) const {
     return std::any_of(surfaces_.begin(), surfaces_.end(),
                        [surface](const auto& ours) { return ours->surface() == surface; });

@@ -59,6 +59,8 @@ public:
     void destroy() override;
     // Commits what was drawn on each surface.
     void commitDamage();
+    // The shortest frame period of the surfaces' outputs; 0 while none is known.
+    std::uint32_t framePeriodUs() const;
 
     void setCursorHidden(bool hidden) override;
     void setIdleInhibited(bool inhibited);

@@ -5,6 +5,7 @@
 #include <commdlg.h>
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/Paths.h"
@@ -48,6 +49,24 @@ std::wstring openFileFilter(const FileDialogRequest& request) {
     filter.push_back(L'\0');
     filter.push_back(L'\0');
     return filter;
+}
+
+// The fastest refresh of the monitors on the desktop, in microseconds; 0 when none says
+// (a rate of 0 or 1 stands for the hardware's default).
+std::uint32_t fastestMonitorPeriodUs() {
+    DWORD fastest = 0;
+    DISPLAY_DEVICEW device{};
+    device.cb = sizeof(device);
+    for (DWORD index = 0; EnumDisplayDevicesW(nullptr, index, &device, 0); ++index) {
+        DEVMODEW mode{};
+        mode.dmSize = sizeof(mode);
+        if ((device.StateFlags & DISPLAY_DEVICE_ATTACHED_TO_DESKTOP) != 0 &&
+            EnumDisplaySettingsW(device.DeviceName, ENUM_CURRENT_SETTINGS, &mode) && mode.dmDisplayFrequency > 1) {
+            fastest = std::max(fastest, mode.dmDisplayFrequency);
+        }
+        device.cb = sizeof(device);
+    }
+    return fastest > 0 ? static_cast<std::uint32_t>(1'000'000 / fastest) : 0;
 }
 
 } // namespace
@@ -188,6 +207,11 @@ bool Win32Application::processOneMessage() {
 
 void Win32Application::waitForMessage(std::optional<std::uint32_t> timeoutMs) {
     MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs ? *timeoutMs : INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+}
+
+std::uint32_t Win32Application::refreshPeriodUs() {
+    if (!refreshPeriod_) refreshPeriod_ = fastestMonitorPeriodUs();
+    return *refreshPeriod_;
 }
 
 void Win32Application::destroyForms() {

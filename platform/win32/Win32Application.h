@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/Application.h"
 #include "platform/win32/Win32DialogForm.h"
@@ -33,6 +34,7 @@ protected:
     bool processOneMessage() override;
     void waitForMessage(std::optional<std::uint32_t> timeoutMs) override;
     void destroyForms() override;
+    std::uint32_t refreshPeriodUs() override;
 
 private:
     // The window that owns boxes and dialogs opened now: the main form, else ours.
@@ -42,6 +44,7 @@ private:
     std::unique_ptr<Win32SaverForm> saver_;
     std::unique_ptr<Win32DialogForm> dialog_;
     bool finerTimer_ = false;
+    std::optional<std::uint32_t> refreshPeriod_; // asked once, when the loop first needs it
 };
 
 } // namespace morravix::win32

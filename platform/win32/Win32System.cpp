@@ -50,7 +50,7 @@ bool isFullPath(const std::string& path) {
     return drive || unc;
 }
 
-std::uint32_t Win32System::clockMs() {
+std::uint32_t Win32System::readClockMs() {
     // Milliseconds of the performance counter, which kernel32 gives at any timer
     // resolution; the whole and the part seconds apart, so that no product overflows.
     static const LONGLONG frequency = [] {

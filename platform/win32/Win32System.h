@@ -8,7 +8,7 @@ namespace morravix::win32 {
 
 class Win32System : public System {
 public:
-    std::uint32_t clockMs() override;
+    std::uint32_t readClockMs() override;
     std::uint32_t clockSeed() override;
     bool fullScreenSaverExists() override;
     Rect screenRect() override;

@@ -7,10 +7,17 @@
 #include <poll.h>
 
 #include "platform/posix/SignalPipe.h"
+#include "platform/x11/X11Refresh.h"
 
 namespace morravix::x11 {
 
 using posix::SignalPipe;
+
+namespace {
+
+constexpr int kQuietPresentsPerRead = 60;
+
+} // namespace
 
 X11Application::X11Application(X11System& system, X11Display& connection, qt::QtUi& qt)
     : QtHostedApplication(system, qt), x11System_(system), connection_(connection) {
@@ -79,12 +86,29 @@ bool X11Application::dispatchConnection() {
 }
 
 void X11Application::waitOnConnection(std::optional<std::uint32_t> timeoutMs) {
-    XFlush(connection_.display());
-    if (XEventsQueued(connection_.display(), QueuedAlready) > 0) return;
+    Display* display = connection_.display();
+    connection_.flush(); // the present: what the ticks since the last wait put
+    // XCB's flush takes in whatever came meanwhile, where the wait below cannot see it. Xlib
+    // fetches that after a wait that saw input (more may follow), and about once a second
+    // in any case; a quiet present reads nothing.
+    if (inputCame_ || ++quietPresents_ >= kQuietPresentsPerRead) {
+        XEventsQueued(display, QueuedAfterReading);
+        quietPresents_ = 0;
+    }
+    if (XEventsQueued(display, QueuedAlready) > 0) return;
     pollfd waits[2]{{connection_.fd(), POLLIN, 0}, {SignalPipe::readFd(), POLLIN, 0}};
     const nfds_t count = SignalPipe::readFd() >= 0 ? 2 : 1;
     const int ready = ::poll(waits, count, pollTimeout(timeoutMs));
-    setSocketReadable(ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0);
+    inputCame_ = ready > 0 && (waits[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+    setSocketReadable(inputCame_);
+}
+
+std::uint32_t X11Application::refreshPeriodUs() {
+    // Asked first by the loop, after the saver window was mapped.
+    if (!refreshPeriod_) {
+        refreshPeriod_ = saver_ ? displayRefreshPeriodUs(connection_.display(), static_cast<Window>(saver_->handle())) : 0;
+    }
+    return *refreshPeriod_;
 }
 
 } // namespace morravix::x11

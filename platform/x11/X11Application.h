@@ -31,12 +31,16 @@ protected:
     qt::HostedSaverForm* saverForm() const override { return saver_.get(); }
     bool dispatchConnection() override;
     void waitOnConnection(std::optional<std::uint32_t> timeoutMs) override;
+    std::uint32_t refreshPeriodUs() override;
 
 private:
     X11System& x11System_;
     X11Display& connection_;
     Window applicationWindow_ = 0;
     std::unique_ptr<X11SaverForm> saver_;
+    std::optional<std::uint32_t> refreshPeriod_; // measured when the loop first asks
+    bool inputCame_ = false;                      // the last wait saw the connection readable
+    int quietPresents_ = 0;                       // presents since Xlib last read
 };
 
 } // namespace morravix::x11

@@ -1,6 +1,9 @@
 // The Xlib connection and its error trap.
 #include "platform/x11/X11Display.h"
 
+#include <X11/Xlib-xcb.h>
+#include <X11/Xlibint.h>
+
 #include <cstdlib>
 #include <utility>
 
@@ -25,12 +28,24 @@ std::optional<X11Display> X11Display::open() {
 }
 
 X11Display::X11Display(Display* display)
-    : display_(display), screen_(DefaultScreen(display)), root_(RootWindow(display, DefaultScreen(display))) {
+    : display_(display), xcb_(XGetXCBConnection(display)), screen_(DefaultScreen(display)),
+      root_(RootWindow(display, DefaultScreen(display))) {
     XSetErrorHandler(&recordError);
 }
 
 X11Display::X11Display(X11Display&& other) noexcept
-    : display_(std::exchange(other.display_, nullptr)), screen_(other.screen_), root_(other.root_) {}
+    : display_(std::exchange(other.display_, nullptr)), xcb_(std::exchange(other.xcb_, nullptr)), screen_(other.screen_),
+      root_(other.root_) {}
+
+void X11Display::flush() {
+    // Xlib keeps its requests in a buffer of its own until they go to XCB, which they do,
+    // in order, before any request made on XCB directly.
+    if (display_->bufptr != display_->buffer) {
+        XFlush(display_);
+    } else {
+        xcb_flush(xcb_);
+    }
+}
 
 X11Display::~X11Display() {
     if (display_ != nullptr) XCloseDisplay(display_);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <optional>
@@ -25,6 +26,11 @@ public:
     int screen() const { return screen_; }
     Window root() const { return root_; }
     int fd() const { return ConnectionNumber(display_); }
+    // Xlib's XCB connection: requests that must not make Xlib read go straight on it.
+    xcb_connection_t* xcb() const { return xcb_; }
+    // Sends what waits, with one write: XCB's queue, or Xlib's buffer when Xlib was asked
+    // for something since (Xlib's own flush also reads the socket, so it is the second choice).
+    void flush();
     Atom atom(const char* name) const { return XInternAtom(display_, name, False); }
 
     // Syncs and answers whether any X request failed since the last call.
@@ -38,6 +44,7 @@ private:
     explicit X11Display(Display* display);
 
     Display* display_ = nullptr;
+    xcb_connection_t* xcb_ = nullptr;
     int screen_ = 0;
     Window root_ = 0;
 };

@@ -4,15 +4,19 @@
 // for no completion event, so that a tick sends its requests and nothing comes back: the
 // server is known to be done with them when the ring comes round to a segment still busy
 // and the presenter waits for it (one round trip, within the tick, every few ticks). Only
-// when it comes round that often does the ring grow instead.
+// when it comes round that often does the ring grow instead. The shared puts and that wait
+// go straight on XCB, so that the present's flush is one write and nothing is read after
+// it (Xlib's flush reads the socket twice).
 #include "platform/x11/X11Pixels.h"
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <xcb/shm.h>
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace morravix::x11 {
@@ -25,9 +29,9 @@ constexpr std::size_t kMaxSegments = 64;
 constexpr std::size_t kMaxSharedBytes = std::size_t{64} << 20;
 // A ring stays within this, unless it came round to a busy segment again within kBusyAgain
 // of the last wait: then the figures of one tick need more segments than it has, and it
-// grows instead of waiting more than once a tick. At 1 MiB, five 95 x 95 squares a tick
-// wait for the server once in five or six ticks.
-constexpr std::size_t kRingBytes = std::size_t{1} << 20;
+// grows instead of waiting more than once a tick. At 4 MiB (64 segments of 95 x 95), five
+// figures a tick wait for the server once in about 13 ticks.
+constexpr std::size_t kRingBytes = std::size_t{4} << 20;
 constexpr auto kBusyAgain = std::chrono::milliseconds(4);
 
 // The mask's channel as 8 bits: its top 8 bits, or the value scaled up when it has fewer.
@@ -149,15 +153,19 @@ X11Presenter::X11Presenter(X11Display& connection, Visual* visual, int depth)
 X11Presenter::~X11Presenter() = default;
 
 bool X11Presenter::busy(const Segment& segment) const {
-    // Serials grow by one per request and wrap; the difference says which came first.
-    return static_cast<long>(segment.request - XLastKnownRequestProcessed(display_)) > 0;
+    // Sequence numbers grow by one per request and wrap; the difference says which came first.
+    return static_cast<std::int32_t>(segment.request - processed_) > 0;
 }
 
 void X11Presenter::settle() {
     for (const Ring& ring : rings_) {
         for (const Segment& segment : ring.segments) {
             if (busy(segment)) {
-                XSync(display_, False);
+                // The reply comes after the server has processed every request before it.
+                xcb_connection_t* xcb = connection_.xcb();
+                const xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(xcb);
+                std::free(xcb_get_input_focus_reply(xcb, cookie, nullptr));
+                processed_ = cookie.sequence;
                 return;
             }
         }
@@ -225,10 +233,15 @@ X11Presenter::Segment* X11Presenter::freeSegment(std::int32_t width, std::int32_
 }
 
 void X11Presenter::send(Segment& segment, Drawable drawable, GC gc, std::int32_t x, std::int32_t y) {
-    XImage& image = segment.shared->image();
-    segment.request = NextRequest(display_);
-    XShmPutImage(display_, drawable, gc, &image, 0, 0, x, y, static_cast<unsigned>(image.width),
-                 static_cast<unsigned>(image.height), False);
+    const XImage& image = segment.shared->image();
+    const auto width = static_cast<std::uint16_t>(image.width);
+    const auto height = static_cast<std::uint16_t>(image.height);
+    segment.request = xcb_shm_put_image(connection_.xcb(), static_cast<xcb_drawable_t>(drawable),
+                                        static_cast<xcb_gcontext_t>(XGContextFromGC(gc)), width, height, 0, 0, width,
+                                        height, static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                        static_cast<std::uint8_t>(depth_), XCB_IMAGE_FORMAT_Z_PIXMAP, 0,
+                                        static_cast<xcb_shm_seg_t>(segment.shared->segment()), 0)
+                          .sequence;
 }
 
 void X11Presenter::stopSharing() {

@@ -46,6 +46,7 @@ public:
 
     bool attached() const { return image_ != nullptr; }
     XImage& image() { return *image_; }
+    ShmSeg segment() const { return info_.shmseg; }
     std::size_t bytes() const { return bytes_; }
 
 private:
@@ -78,7 +79,7 @@ public:
 private:
     struct Segment {
         std::unique_ptr<SharedImage> shared;
-        unsigned long request = 0; // the put that last read it; 0 when never put
+        std::uint32_t request = 0; // the sequence number of the put that last read it; 0 when never put
     };
     // The segments of one size, filled in turn, so the ticks fill the same memory.
     struct Ring {
@@ -98,6 +99,7 @@ private:
 
     X11Display& connection_;
     Display* display_;
+    std::uint32_t processed_ = 0; // the last request the server is known to have processed
     Visual* visual_;
     int depth_;
     ColourMasks masks_;

@@ -2,6 +2,7 @@
 #include "platform/x11/X11SaverForm.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib-xcb.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
@@ -45,11 +46,14 @@ void X11Canvas::presentSquare(std::int32_t x, std::int32_t y) { presenter_.prese
 void X11Canvas::presentSquareParts(std::int32_t x, std::int32_t y, const std::vector<Rect>& parts) {
     clip_.clear();
     for (const Rect& part : parts) {
-        clip_.push_back({static_cast<short>(part.left), static_cast<short>(part.top),
-                         static_cast<unsigned short>(part.width()), static_cast<unsigned short>(part.height())});
+        clip_.push_back({static_cast<std::int16_t>(part.left), static_cast<std::int16_t>(part.top),
+                         static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height())});
     }
     // The parts come in row bands, left to right within each: the server need not sort them.
-    XSetClipRectangles(display_, partsGc_, x, y, clip_.data(), static_cast<int>(clip_.size()), YXBanded);
+    // On XCB like the put that follows, so that neither makes the other flush.
+    xcb_set_clip_rectangles(XGetXCBConnection(display_), XCB_CLIP_ORDERING_YX_BANDED,
+                            static_cast<xcb_gcontext_t>(XGContextFromGC(partsGc_)), static_cast<std::int16_t>(x),
+                            static_cast<std::int16_t>(y), static_cast<std::uint32_t>(clip_.size()), clip_.data());
     presenter_.presentTarget(window_, partsGc_, x, y);
 }
 

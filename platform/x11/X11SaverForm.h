@@ -7,6 +7,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <xcb/xproto.h>
 
 #include <memory>
 #include <vector>
@@ -43,7 +44,7 @@ private:
     Window window_ = 0;
     GC gc_ = nullptr;
     GC partsGc_ = nullptr;
-    std::vector<XRectangle> clip_;
+    std::vector<xcb_rectangle_t> clip_;
 };
 
 class X11SaverForm final : public qt::HostedSaverForm {

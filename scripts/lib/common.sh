@@ -5,14 +5,15 @@ MORRAVIX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # The Linux saver and the tools alone (scripts/run, the README's manual build): compiler,
 # CMake, image decoding, the WebP encoder of morravix-render's animations and the GIF and
-# WebP decoders of morravix-import, X11, Wayland (the wlr protocol files come only with the
-# Rust crate's sources), Qt, Python for the manual pages, and what cpack -G DEB calls for the
-# Debian package: file (to find the programs among the files), binutils' strip, and
+# WebP decoders of morravix-import, X11 (with RandR, and XCB's shared-memory and Present
+# requests), Wayland (the wlr protocol files come only with the Rust crate's sources), Qt,
+# Python for the manual pages, and what cpack -G DEB calls for the Debian package: file (to find the programs among the files), binutils' strip, and
 # dpkg-shlibdeps (dpkg-dev, which reads the programs with binutils' objdump). None of these
 # is in a minimal Debian.
 MORRAVIX_SAVER_PACKAGES=(
   cmake ninja-build g++ python3 dpkg-dev binutils file
-  libstb-dev libwebp-dev libgif-dev libx11-dev libxext-dev libxss-dev libxrandr-dev qt6-base-dev
+  libstb-dev libwebp-dev libgif-dev libx11-dev libxext-dev libxss-dev libxrandr-dev
+  libx11-xcb-dev libxcb-shm0-dev libxcb-present-dev qt6-base-dev
   libwayland-dev libwayland-bin wayland-protocols librust-wayland-protocols-dev libsystemd-dev
 )
 # Every preset: the saver's, and clang, the test and benchmark libraries, the Windows

@@ -26,6 +26,8 @@ public:
     std::vector<std::string> seen;
     Size clientSizeAtCreate;
     std::vector<std::uint32_t> tickTimes;
+    // Ticks that left their squares to the next one.
+    int ticksLeavingSquares = 0;
 
     void SetCreationParams(CreationParams& params) override {
         seen.push_back("SetCreationParams");
@@ -42,6 +44,7 @@ public:
             const std::uint32_t before = state.LastTickTime;
             AppIdle(state, {application_.system(), *form}, call);
             if (state.LastTickTime != before) tickTimes.push_back(state.LastTickTime);
+            if (state.LastTickTime != before && state.squaresLeft) ++ticksLeavingSquares;
             if (pollEveryMs) call.wakeAfterMs = 1;
         });
     }

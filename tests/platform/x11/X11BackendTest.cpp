@@ -24,6 +24,7 @@
 #include "platform/x11/X11Application.h"
 #include "platform/x11/X11Display.h"
 #include "platform/x11/X11Pixels.h"
+#include "platform/x11/X11Refresh.h"
 #include "platform/x11/X11System.h"
 #include "tests/platform/x11/XvfbServer.h"
 #include "tests/support/TempFolder.h"
@@ -304,6 +305,16 @@ TEST_P(X11ServerTest, WindowRectOfForeignWindowsAndOfNone) {
     EXPECT_EQ(application().windowRect(0x7FFFFFF), Rect{});
     application().showWindow(0x7FFFFFF, true);
     EXPECT_EQ(application().windowRect(0), Rect{});
+}
+
+// Xvfb's RandR modes carry no timings; its Present extension counts frames at 60 Hz.
+TEST_P(X11ServerTest, RefreshPeriodOfAServerWithoutModeRatesComesFromItsFrameCounter) {
+    const Window window = topLevel("Saver");
+    XMapWindow(other_, window);
+    XSync(other_, False);
+    const std::uint32_t period = displayRefreshPeriodUs(connection_->display(), window);
+    EXPECT_GT(period, 15'000u);
+    EXPECT_LT(period, 18'500u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, X11ServerTest,
