@@ -1,9 +1,6 @@
 // The two tables of texts, and the choice between them.
 #include "runtime/Texts.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 namespace morravix {
 
 // The program's original texts; the half-width katakana are part of them.
@@ -96,46 +93,6 @@ constinit const Texts kJapaneseTexts{
                   "  /a                 パスワードの変更 (Linux では何もしません)\n"
                   "  -h, --help         この説明\n"
                   "  --version          バージョン\n",
-    .cannotMakeFolder = "フォルダ %s を作れません: %s",
-    .imageHasNoPixels = "%s には画像がありません",
-    .desktopImageError = "--desktop %s: %s",
-
-    .checkUsage = "使い方: morravix-check settings [--json] [FILE] | script ARGS...\n",
-    .checkSettingsUsage = "使い方: morravix-check settings [--json] [FILE]\n",
-    .checkScriptUsage = "使い方: morravix-check script [--json] [--frames DIR] FILE\n",
-    .reportFile = "ファイル: %s",
-    .reportMissingFile = "ファイル: %s (ありません: 既定値)",
-    .reportFrames = "フレーム: %d 個 (%d x %d)",
-    .reportSteps = "ステップ: %d 個",
-    .reportStep = "  %d: フレーム %d を %d ms",
-    .reportNoteAtLine = "%d 行目: %s",
-    .reportNoteAtEnd = "ファイルの末尾: %s",
-    .reportError = "エラー: %s",
-    .reportNote = "注記: %s",
-
-    .renderUsage = "使い方: morravix-render [--desktop IMAGE] [--size WxH] [--settings INI] [--script MVS]\n"
-                   "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
-                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
-    .optionNeedsValue = "%s には値が必要です",
-    .badSize = "--size には辺が 1 から 16384 の WxH を指定してください ('%s' は使えません)",
-    .badTicks = "--ticks には 0 以上の整数を指定してください ('%s' は使えません)",
-    .badSeed = "--seed には 0 から 4294967295 の整数を指定してください ('%s' は使えません)",
-    .unknownOption = "不明なオプション '%s'",
-    .desktopRequired = "--desktop は必須です",
-    .noFileAt = "%s: %s にファイルがありません",
-    .badEvery = "%s には 1 以上の整数を指定してください ('%s' は使えません)",
-    .animateWithoutWebp = "--animate: この morravix-render は WebP を書けません (Linux 版は書けます)",
-    .animateNeedsWebpOut = "--animate はアニメーション WebP を書きます: --out には .webp で終わる名前を指定してください",
-    .animateNeedsTicks = "--animate には 1 フレーム分として --every 以上の --ticks が必要です",
-    .webpNeedsAnimate = "--out %s はアニメーションです: --animate を付けてください (静止画は .png)",
-    .everyWithoutFrames = "--every は --animate と --frames で残すティックを選びます",
-    .traceOrDigest = "--trace と --digest はどちらも標準出力に書きます: 一方を選んでください",
-    .webpTooLarge = "WebP の画像は %s x %s ピクセルまでです (%s x %s は書けません)",
-    .webpBadDelay = "WebP のフレーム間隔は 1 から %s ms までです (%s は使えません)",
-    .webpWrongLibrary = "WebP ライブラリがこのプログラムの作成時のものと違います",
-    .webpNoMemory = "WebP アニメーションのためのメモリがありません",
-    .webpTooLong = "WebP アニメーションは %s ms までです",
-    .webpEncoder = "WebP エンコーダ: %s",
 };
 
 // Written for this program. The dialog's words fit the controls the Japanese ones were
@@ -231,77 +188,20 @@ constinit const Texts kEnglishTexts{
                   "  /a                 change the saver password (nothing on Linux)\n"
                   "  -h, --help         this text\n"
                   "  --version          the version\n",
-    .cannotMakeFolder = "cannot make the folder %s: %s",
-    .imageHasNoPixels = "%s holds no picture",
-    .desktopImageError = "--desktop %s: %s",
-
-    .checkUsage = "usage: morravix-check settings [--json] [FILE] | script ARGS...\n",
-    .checkSettingsUsage = "usage: morravix-check settings [--json] [FILE]\n",
-    .checkScriptUsage = "usage: morravix-check script [--json] [--frames DIR] FILE\n",
-    .reportFile = "file: %s",
-    .reportMissingFile = "file: %s (missing: defaults)",
-    .reportFrames = "frames: %d of %d x %d",
-    .reportSteps = "steps: %d",
-    .reportStep = "  %d: frame %d for %d ms",
-    .reportNoteAtLine = "line %d: %s",
-    .reportNoteAtEnd = "end of file: %s",
-    .reportError = "error: %s",
-    .reportNote = "note: %s",
-
-    .renderUsage = "usage: morravix-render [--desktop IMAGE] [--size WxH] [--settings INI] [--script MVS]\n"
-                   "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
-                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
-    .optionNeedsValue = "%s needs a value",
-    .badSize = "--size wants WxH with sides of 1 to 16384, not '%s'",
-    .badTicks = "--ticks wants a whole number of 0 or more, not '%s'",
-    .badSeed = "--seed wants a whole number of 0 to 4294967295, not '%s'",
-    .unknownOption = "unknown option '%s'",
-    .desktopRequired = "--desktop is required",
-    .noFileAt = "%s: no file at %s",
-    .badEvery = "%s wants a whole number of 1 or more, not '%s'",
-    .animateWithoutWebp = "--animate: this build of morravix-render writes no WebP; the Linux build does",
-    .animateNeedsWebpOut = "--animate writes an animated WebP: give --out a name ending in .webp",
-    .animateNeedsTicks = "--animate needs --ticks of at least --every, for one frame",
-    .webpNeedsAnimate = "--out %s is an animation: add --animate (a still is written as .png)",
-    .everyWithoutFrames = "--every picks the ticks of --animate and --frames",
-    .traceOrDigest = "--trace and --digest both write to standard output: pick one",
-    .webpTooLarge = "WebP holds pictures of up to %s x %s pixels, not %s x %s",
-    .webpBadDelay = "WebP holds frame delays of 1 to %s ms, not %s",
-    .webpWrongLibrary = "the WebP library is not the one this program was built with",
-    .webpNoMemory = "no memory for a WebP animation",
-    .webpTooLong = "a WebP animation runs at most %s ms",
-    .webpEncoder = "WebP encoder: %s",
 };
 
-const Texts& textsIn(Language language) {
-    return language == Language::Japanese ? kJapaneseTexts : kEnglishTexts;
+template <>
+const TextTables<Texts>& textTables<Texts>() {
+    static constexpr TextTables<Texts> tables{kJapaneseTexts, kEnglishTexts};
+    return tables;
 }
 
-Language userLanguage() {
-    if (const char* chosen = std::getenv("MORRAVIX_LANG")) {
-        const std::string_view name(chosen);
-        if (name == "ja") return Language::Japanese;
-        if (name == "en") return Language::English;
-    }
-    return native::systemLanguageIsJapanese() ? Language::Japanese : Language::English;
+const Texts& textsIn(Language language) {
+    return textTables<Texts>().in(language);
 }
 
 const Texts& texts() {
-    return textsIn(userLanguage());
-}
-
-std::string fillPlaceholders(std::string_view pattern, const std::vector<std::string>& args) {
-    std::string out(pattern);
-    std::size_t from = 0;
-    for (const std::string& arg : args) {
-        const std::size_t text = out.find("%s", from);
-        const std::size_t number = out.find("%d", from);
-        const std::size_t at = std::min(text, number);
-        if (at == std::string::npos) break;
-        out.replace(at, 2, arg);
-        from = at + arg.size();
-    }
-    return out;
+    return textTables<Texts>().forUser();
 }
 
 } // namespace morravix

@@ -5,14 +5,14 @@
 
 #include "runtime/Errors.h"
 #include "runtime/Paths.h"
-#include "runtime/Texts.h"
+#include "tools/ToolTexts.h"
 
 namespace morravix {
 
 void makeFolders(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (error) throw Error(Message(&Texts::cannotMakeFolder, {pathForDisplay(path), error.message()}));
+    if (error) throw Error(Message(&ToolTexts::cannotMakeFolder, {pathForDisplay(path), error.message()}));
 }
 
 } // namespace morravix

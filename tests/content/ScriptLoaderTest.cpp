@@ -21,7 +21,7 @@ namespace morravix {
 
 // gtest finds it beside the type.
 void PrintTo(const ScriptNote& note, std::ostream* out) {
-    *out << "line " << note.line << ": " << note.text.text(kEnglishTexts);
+    *out << "line " << note.line << ": " << note.text.text(Language::English);
 }
 
 namespace {
@@ -84,7 +84,7 @@ MATCHER(SameStep, "") {
 
 // The notes as morravix-check's JSON shows them, in English.
 MATCHER_P2(IsNote, line, text, "") {
-    return arg.line == line && arg.text.text(kEnglishTexts) == text;
+    return arg.line == line && arg.text.text(Language::English) == text;
 }
 
 // Three 4 x 4 frames whose top-left pixel is white, so that pixel is transparent.
@@ -440,7 +440,7 @@ TEST_F(ScriptLoader, LineFeedsAloneMakeOneLongLine) {
 TEST_F(ScriptLoader, AByteOrderMarkBeforeAMarkerIsNamed) {
     load("\xEF\xBB\xBF[PtnDef]\r\nwalk1.bmp\r\n[ScriptDef]\r\n");
     EXPECT_EQ(data.PatternCount, 0);
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(1, Message(&Texts::noteByteOrderMark, {"[PtnDef]"}).text(kEnglishTexts)),
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(1, Message(&Texts::noteByteOrderMark, {"[PtnDef]"}).text(Language::English)),
                                               IsNote(0, "no [PtnDef] line"), IsNote(0, "no [ScriptDef] line")));
 }
 
@@ -490,7 +490,7 @@ TEST_P(FrameError, StopsLoadingAndKeepsWhatCameBefore) {
     EXPECT_EQ(data.ImageList1.width(), 4);
     EXPECT_EQ(data.ScriptCount, 0);
     // The author learns which line and file the error came from.
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, Message(&Texts::noteFrameError, {"bad.bmp"}).text(kEnglishTexts))));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, Message(&Texts::noteFrameError, {"bad.bmp"}).text(Language::English))));
 }
 
 std::vector<FrameErrorCase> frameErrorCases() {

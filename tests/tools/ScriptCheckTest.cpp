@@ -118,9 +118,9 @@ TEST(ScriptCheck, NoScriptFile) {
         EXPECT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.output, "{\"PatternCount\":0,\"Width\":64,\"Height\":64,\"ScriptCount\":0,\"Steps\":[],"
                               "\"Error\":null,\"Notes\":[{\"line\":0,\"text\":" +
-                                  jsonString(row.note.text(kEnglishTexts)) + "}]}\n");
+                                  jsonString(row.note.text(Language::English)) + "}]}\n");
         run = runCheck(quoted(row.path));
-        EXPECT_NE(run.output.find("\n注記: " + row.note.text(kJapaneseTexts) + "\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\n注記: " + row.note.text(Language::Japanese) + "\n"), std::string::npos) << run.output;
     }
 }
 
@@ -143,7 +143,7 @@ TEST(ScriptCheck, ErrorIsReportedWithWhatWasLoaded) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "{\"PatternCount\":1,\"Width\":4,\"Height\":4,\"ScriptCount\":0,\"Steps\":[],\"Error\":" +
                               jsonString(kJapaneseTexts.streamReadError) + ",\"Notes\":[{\"line\":3,\"text\":" +
-                              jsonString(Message(&Texts::noteFrameError, {"bad.bmp"}).text(kEnglishTexts)) + "}]}\n");
+                              jsonString(Message(&Texts::noteFrameError, {"bad.bmp"}).text(Language::English)) + "}]}\n");
 
     // The plain report says the same in lines, in the user's language.
     run = runCheck(quoted(broken));

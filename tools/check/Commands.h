@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Texts.h"
+#include "tools/ToolTexts.h"
 
 namespace morravix {
 
@@ -22,6 +22,6 @@ int runScriptCommand(const std::vector<std::string>& args);
 std::string toolFolder();
 
 // A usage text of the tables, in the user's language.
-void printUsage(TextRef usage, std::FILE* to);
+void printUsage(ToolTextRef usage, std::FILE* to);
 
 } // namespace morravix

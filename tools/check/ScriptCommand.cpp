@@ -12,6 +12,7 @@
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
 #include "runtime/Texts.h"
+#include "tools/ToolTexts.h"
 #include "tools/Folders.h"
 #include "tools/check/Commands.h"
 #include "tools/check/Json.h"
@@ -28,7 +29,7 @@ struct ScriptReport {
 };
 
 // One line of the report in the user's language.
-void printLine(TextRef text, const std::vector<std::string>& args) {
+void printLine(Text text, const std::vector<std::string>& args) {
     std::printf("%s\n", Message(text, args).text().c_str());
 }
 
@@ -48,22 +49,22 @@ std::optional<Message> pathNote(const std::string& file) {
 
 void printText(const std::string& file, const ScriptReport& report) {
     const ScriptData& data = report.data;
-    printLine(&Texts::reportFile, {pathForDisplay(file)});
-    printLine(&Texts::reportFrames,
+    printLine(&ToolTexts::reportFile, {pathForDisplay(file)});
+    printLine(&ToolTexts::reportFrames,
               {number(data.PatternCount), number(data.ImageList1.width()), number(data.ImageList1.height())});
-    printLine(&Texts::reportSteps, {number(data.ScriptCount)});
+    printLine(&ToolTexts::reportSteps, {number(data.ScriptCount)});
     for (std::int32_t i = 1; i <= data.ScriptCount; ++i) {
-        printLine(&Texts::reportStep, {number(i), number(data.Script[i].Pattern), number(data.Script[i].Duration)});
+        printLine(&ToolTexts::reportStep, {number(i), number(data.Script[i].Pattern), number(data.Script[i].Duration)});
     }
-    if (report.pathNote) printLine(&Texts::reportNote, {report.pathNote->text()});
+    if (report.pathNote) printLine(&ToolTexts::reportNote, {report.pathNote->text()});
     for (const ScriptNote& note : report.notes) {
         if (note.line > 0) {
-            printLine(&Texts::reportNoteAtLine, {number(note.line), note.text.text()});
+            printLine(&ToolTexts::reportNoteAtLine, {number(note.line), note.text.text()});
         } else {
-            printLine(&Texts::reportNoteAtEnd, {note.text.text()});
+            printLine(&ToolTexts::reportNoteAtEnd, {note.text.text()});
         }
     }
-    if (report.error) printLine(&Texts::reportError, {report.error->message()});
+    if (report.error) printLine(&ToolTexts::reportError, {report.error->message()});
 }
 
 // The same whatever the user's language, for scripts that compare it: the errors in
@@ -82,14 +83,14 @@ void printJson(const ScriptReport& report) {
     }
     json.endArray().key("Error");
     if (report.error) {
-        json.value(report.error->message(kJapaneseTexts));
+        json.value(report.error->message(Language::Japanese));
     } else {
         json.null();
     }
     json.key("Notes").beginArray();
-    if (report.pathNote) json.beginObject().key("line").value(0).key("text").value(report.pathNote->text(kEnglishTexts)).endObject();
+    if (report.pathNote) json.beginObject().key("line").value(0).key("text").value(report.pathNote->text(Language::English)).endObject();
     for (const ScriptNote& note : report.notes) {
-        json.beginObject().key("line").value(note.line).key("text").value(note.text.text(kEnglishTexts)).endObject();
+        json.beginObject().key("line").value(note.line).key("text").value(note.text.text(Language::English)).endObject();
     }
     json.endArray().endObject();
     std::printf("%s\n", json.text().c_str());
@@ -118,14 +119,14 @@ int runScriptCommand(const std::vector<std::string>& args) {
         } else if (arg == "--frames" && i + 1 < args.size() && !framesFolder) {
             framesFolder = args[++i];
         } else if (arg.empty() || arg.front() == '-' || file) {
-            printUsage(&Texts::checkScriptUsage, stderr);
+            printUsage(&ToolTexts::checkScriptUsage, stderr);
             return kUsageExit;
         } else {
             file = arg;
         }
     }
     if (!file) {
-        printUsage(&Texts::checkScriptUsage, stderr);
+        printUsage(&ToolTexts::checkScriptUsage, stderr);
         return kUsageExit;
     }
 

@@ -6,6 +6,7 @@
 
 #include "content/SaverSettings.h"
 #include "runtime/Paths.h"
+#include "tools/ToolTexts.h"
 #include "tools/check/Commands.h"
 #include "tools/check/Json.h"
 
@@ -40,7 +41,7 @@ std::string forJson(const std::string& path) {
 }
 
 void printText(const std::string& file, const SaverSettings& s) {
-    const Message heading(fileExists(file) ? &Texts::reportFile : &Texts::reportMissingFile, {pathForDisplay(file)});
+    const Message heading(fileExists(file) ? &ToolTexts::reportFile : &ToolTexts::reportMissingFile, {pathForDisplay(file)});
     std::printf("%s\n", heading.text().c_str());
     forEachSetting([&](const auto& setting) { std::printf("%s=%s\n", setting.key, shown(s.*setting.member).c_str()); });
 }
@@ -62,7 +63,7 @@ int runSettingsCommand(const std::vector<std::string>& args) {
         if (arg == "--json") {
             json = true;
         } else if (arg.empty() || arg.front() == '-' || file) {
-            printUsage(&Texts::checkSettingsUsage, stderr);
+            printUsage(&ToolTexts::checkSettingsUsage, stderr);
             return kUsageExit;
         } else {
             file = arg;

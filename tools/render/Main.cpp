@@ -11,8 +11,8 @@
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
-#include "runtime/Texts.h"
 #include "tools/Folders.h"
+#include "tools/ToolTexts.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/RenderRun.h"
 #include "tools/render/Trace.h"
@@ -80,13 +80,13 @@ int main(int argc, char** argv) {
     const render::ParsedOptions parsed = render::parseRenderOptions(
         std::vector<std::string>(argv, argv + argc), fileExists(sampleDesktop) ? sampleDesktop : std::string());
     if (!parsed.options) {
-        std::cerr << "morravix-render: " << parsed.error << "\n" << texts().renderUsage;
+        std::cerr << "morravix-render: " << parsed.error << "\n" << toolTexts().renderUsage;
         return render::kBadArguments;
     }
     const render::RenderOptions& options = *parsed.options;
     for (const auto& [name, path] : {std::pair{"--settings", options.settings}, std::pair{"--script", options.scriptPath}}) {
         if (path && !fileExists(*path)) {
-            std::cerr << "morravix-render: " << Message(&Texts::noFileAt, {name, *path}).text() << "\n";
+            std::cerr << "morravix-render: " << Message(&ToolTexts::noFileAt, {name, *path}).text() << "\n";
             return render::kBadArguments;
         }
     }
