@@ -85,10 +85,6 @@ private:
 
     // Why a line an author meant as the marker is none.
     void noteLookalike(const std::string& line, std::string_view marker) const {
-        // No CR so far, and the line holds line feeds: the whole file was one line.
-        if (!file_.sawCarriageReturn() && line.find('\n') != std::string::npos) {
-            sink_.add(file_.lineNumber(), &Texts::noteLineFeedsOnly);
-        }
         if (line.starts_with(kByteOrderMark) && std::string_view(line).substr(kByteOrderMark.size()) == marker) {
             sink_.addWorded(file_.lineNumber(), [&] { return Message(&Texts::noteByteOrderMark, {std::string(marker)}); });
         }

@@ -91,7 +91,6 @@ struct Texts {
     std::string_view notePixelsOverWorkLimit;   // %s the line, %s x %s its size, %s the pixels left
     std::string_view notePixelsOverMemoryLimit; // %s the line, %s x %s, %s the bytes decoding takes, %s the room
     std::string_view noteFrameError;            // %s the line; the error itself follows
-    std::string_view noteLineFeedsOnly;
     std::string_view noteByteOrderMark;         // %s the marker
     // The script path itself (%s the path).
     std::string_view noteNoFile;

@@ -422,19 +422,18 @@ TEST_F(ScriptLoader, CtrlZEndsTheFileMidLine) {
     EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: walk"), IsNote(0, "no [ScriptDef] line")));
 }
 
-TEST_F(ScriptLoader, LineFeedsAloneMakeOneLongLine) {
+// Linux editors write LF line ends; such a script loads as its CR LF twin does.
+TEST_F(ScriptLoader, LineFeedsAloneEndLines) {
     load("[PtnDef]\nwalk1.bmp\n[/PtnDef]\n[ScriptDef]\n0-100\n[/ScriptDef]\n");
-    EXPECT_EQ(data.PatternCount, 0);
-    EXPECT_EQ(data.ScriptCount, 0);
-    // The author is told why, first.
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(1, std::string(kEnglishTexts.noteLineFeedsOnly)), IsNote(0, "no [PtnDef] line"),
-                                              IsNote(0, "no [ScriptDef] line")));
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 100)));
+    EXPECT_THAT(notes, ::testing::IsEmpty());
 
-    // Line feeds inside a line of a CR LF file show in the note that line ends.
+    // Line ends mixed in one file, and the line numbers of the notes counting each.
     notes.clear();
-    load("[PtnDef]\r\nwalk1.bmp\nwalk2.bmp\r\n");
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(2, "frame file not found: walk1.bmp\\nwalk2.bmp"),
-                                              IsNote(0, "no [ScriptDef] line")));
+    load("[PtnDef]\r\nwalk1.bmp\nwalk2.bmp\r\nnone.bmp\n");
+    EXPECT_EQ(data.PatternCount, 2);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, "frame file not found: none.bmp"), IsNote(0, "no [ScriptDef] line")));
 }
 
 TEST_F(ScriptLoader, AByteOrderMarkBeforeAMarkerIsNamed) {
