@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,5 +46,13 @@ private:
 
 // Why a step naming frame `pattern` ends the script section, with `patternCount` frames loaded.
 Message framePatternNote(const std::string& line, std::int32_t pattern, std::int32_t patternCount);
+
+// Why nothing is read from `path`: no file, a folder, not a regular file; nothing when a
+// regular file is there. The saver loads nothing from such a path, and says nothing.
+std::optional<Message> scriptPathNote(const std::string& path);
+
+// The line the Linux saver logs when the script at `path` loaded no frame: why, from the
+// path's note or the first note loading it left.
+Message noFrameLoadedLine(const std::string& path, const std::vector<ScriptNote>& notes);
 
 } // namespace morravix

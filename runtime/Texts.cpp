@@ -79,6 +79,8 @@ constinit const Texts kJapaneseTexts{
     .noteNoFile = "%s にファイルがありません",
     .noteIsFolder = "%s はフォルダです",
     .noteNotRegularFile = "%s は通常のファイルではありません",
+    .noFrameLoaded = "%s からフレームを読み込めませんでした: %s",
+    .frameSectionEmpty = "フレーム定義にフレームがありません",
     .linuxUsage = "使い方: %s [スイッチ]\n"
                   "  /s, -s, なし        デスクトップのスナップショットの上で全画面のスクリーンセーバー\n"
                   "  /c, -c             設定ダイアログ\n"
@@ -172,6 +174,8 @@ constinit const Texts kEnglishTexts{
     .noteNoFile = "no file at %s",
     .noteIsFolder = "%s is a folder",
     .noteNotRegularFile = "%s is not a regular file",
+    .noFrameLoaded = "no frame loaded from %s: %s",
+    .frameSectionEmpty = "the frame section names no frame",
     .linuxUsage = "usage: %s [SWITCH]\n"
                   "  /s, -s, or none    the saver, full screen over a snapshot of the desktop\n"
                   "  /c, -c             the settings dialog\n"

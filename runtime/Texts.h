@@ -96,6 +96,9 @@ struct Texts {
     std::string_view noteNoFile;
     std::string_view noteIsFolder;
     std::string_view noteNotRegularFile;
+    // The Linux saver's log when a script loaded no frame.
+    std::string_view noFrameLoaded;         // %s the script's path, %s why
+    std::string_view frameSectionEmpty;
 
     // Linux: what `morravix --help` prints (%s the program's name).
     std::string_view linuxUsage;

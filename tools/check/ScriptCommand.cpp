@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "content/ScriptLoader.h"
@@ -12,8 +11,8 @@
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
 #include "runtime/Texts.h"
-#include "tools/ToolTexts.h"
 #include "tools/Folders.h"
+#include "tools/ToolTexts.h"
 #include "tools/check/Commands.h"
 #include "tools/check/Json.h"
 
@@ -34,18 +33,6 @@ void printLine(Text text, const std::vector<std::string>& args) {
 }
 
 std::string number(std::int32_t value) { return std::to_string(value); }
-
-// The saver loads nothing, and says nothing, when no regular file is at the path; the
-// author is told why.
-std::optional<Message> pathNote(const std::string& file) {
-    if (fileExists(file)) return std::nullopt;
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(file, error);
-    const std::string shown = pathForDisplay(file);
-    if (!std::filesystem::exists(status)) return Message(&Texts::noteNoFile, {shown});
-    if (std::filesystem::is_directory(status)) return Message(&Texts::noteIsFolder, {shown});
-    return Message(&Texts::noteNotRegularFile, {shown});
-}
 
 void printText(const std::string& file, const ScriptReport& report) {
     const ScriptData& data = report.data;
@@ -131,7 +118,7 @@ int runScriptCommand(const std::vector<std::string>& args) {
     }
 
     ScriptReport report;
-    report.pathNote = pathNote(*file);
+    report.pathNote = scriptPathNote(*file);
     try {
         LoadScript(*file, report.data, &report.notes);
     } catch (const Error& error) {

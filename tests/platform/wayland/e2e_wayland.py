@@ -257,8 +257,9 @@ def case_snapshot_and_type_b(session):
 
 def case_cursor_hidden(session):
     """Type-B with a script of no frames shows the snapshot alone: the screen is the desktop
-    pixel for pixel, with no cursor over it while the mouse moves."""
-    session.write_settings(DspMode=1, Script="", StopOnMouseMove=0)
+    pixel for pixel, with no cursor over it while the mouse moves. (An empty Script would
+    play the bundled chick.)"""
+    session.write_settings(DspMode=1, Script=os.path.join(session.folder, "none.mvs"), StopOnMouseMove=0)
     _, _, desktop = session.screenshot("desktop")
     saver = session.start("/s")
     deadline = time.monotonic() + 10
