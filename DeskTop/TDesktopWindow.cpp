@@ -4,6 +4,7 @@
 #include "content/ScriptLoader.h"
 #include "content/SettingOptions.h"
 #include "engine/Engine.h"
+#include "runtime/CommandLine.h"
 
 namespace morravix {
 
@@ -103,7 +104,8 @@ void TDesktopWindow::FormClick() {
 void TDesktopWindow::FormCloseQuery(bool& canClose) {
     canClose = false;
     const std::vector<std::string> arguments = system_.arguments();
-    if (arguments.size() >= 2 && arguments[1] != "/s" && arguments[1] != "-s") {
+    // Only the saver's switch, in either letter case, asks for the password.
+    if (arguments.size() >= 2 && !sameLetters(arguments[1], "/s") && !sameLetters(arguments[1], "-s")) {
         canClose = true;
     } else {
         canClose = VerifyPassword();

@@ -81,19 +81,28 @@ constinit const Texts kJapaneseTexts{
     .noteNotRegularFile = "%s は通常のファイルではありません",
     .noFrameLoaded = "%s からフレームを読み込めませんでした: %s",
     .frameSectionEmpty = "フレーム定義にフレームがありません",
-    .linuxUsage = "使い方: %s [スイッチ]\n"
-                  "  /s, -s, なし        デスクトップのスナップショットの上で全画面のスクリーンセーバー\n"
-                  "  /c, -c             設定ダイアログ\n"
+    .linuxUsage = "使い方: %s [スイッチ] [オプション 値]...\n"
+                  "  /c, -c, なし        設定ダイアログ\n"
+                  "  /s, -s             デスクトップのスナップショットの上で全画面のスクリーンセーバー\n"
                   "  /p WINDOW, -p WINDOW\n"
                   "                     その X ウィンドウの中のスクリーンセーバー (10 進数、または $ の 16 進数)\n"
                   "  -root, --root      xscreensaver が貸すウィンドウ (XSCREENSAVER_WINDOW) の中、\n"
                   "                     なければデスクトップの上のスクリーンセーバー。終わらせるのは\n"
                   "                     xscreensaver か SIGTERM だけです\n"
                   "  -speed MS, -count N, -mode a|b, -script PATH\n"
-                  "                     スクリーンセーバーを動かすスイッチと一緒に: この回だけ設定ファイルに代わる値\n"
+                  "                     スクリーンセーバーを動かすスイッチと一緒に、または単独で (スクリーンセーバー):\n"
+                  "                     この回だけ設定ファイルに代わる値\n"
                   "  /a                 パスワードの変更 (Linux では何もしません)\n"
-                  "  -h, --help         この説明\n"
-                  "  --version          バージョン\n",
+                  "  -h, -help, -?, --help\n"
+                  "                     この説明\n"
+                  "  --version          バージョン\n"
+                  "スイッチは大文字と小文字を区別しません。xscreensaver の外では、誤ったスイッチ、オプション、値が\n"
+                  "あるとこの説明を出して終わります (終了コード 2)。xscreensaver の中では 1 行ずつ知らせて無視します。\n",
+    .unknownArgument = "不明なスイッチまたはオプション '%s'",
+    .optionNeedsValue = "%s には値が必要です",
+    .optionWantsNumber = "%s には整数を指定してください ('%s' は使えません)",
+    .optionWantsWord = "%s には %s か %s を指定してください ('%s' は使えません)",
+    .argumentIgnored = "無視しました: %s",
 };
 
 // Written for this program. The dialog's words fit the controls the Japanese ones were
@@ -176,20 +185,29 @@ constinit const Texts kEnglishTexts{
     .noteNotRegularFile = "%s is not a regular file",
     .noFrameLoaded = "no frame loaded from %s: %s",
     .frameSectionEmpty = "the frame section names no frame",
-    .linuxUsage = "usage: %s [SWITCH]\n"
-                  "  /s, -s, or none    the saver, full screen over a snapshot of the desktop\n"
-                  "  /c, -c             the settings dialog\n"
+    .linuxUsage = "usage: %s [SWITCH] [OPTION VALUE]...\n"
+                  "  /c, -c, or none    the settings dialog\n"
+                  "  /s, -s             the saver, full screen over a snapshot of the desktop\n"
                   "  /p WINDOW, -p WINDOW\n"
                   "                     the saver inside that X window (decimal, or $ hexadecimal)\n"
                   "  -root, --root      the saver inside the window xscreensaver lends\n"
                   "                     (XSCREENSAVER_WINDOW), else on the desktop; only xscreensaver\n"
                   "                     or SIGTERM ends it\n"
                   "  -speed MS, -count N, -mode a|b, -script PATH\n"
-                  "                     with a switch that runs the saver: that setting for this run,\n"
-                  "                     over the settings file\n"
+                  "                     with a switch that runs the saver, or alone for the saver:\n"
+                  "                     that setting for this run, over the settings file\n"
                   "  /a                 change the saver password (nothing on Linux)\n"
-                  "  -h, --help         this text\n"
-                  "  --version          the version\n",
+                  "  -h, -help, -?, --help\n"
+                  "                     this text\n"
+                  "  --version          the version\n"
+                  "Switches match in either letter case. Outside xscreensaver a wrong switch, option or\n"
+                  "value ends the program with this text (exit code 2); under it each is passed over\n"
+                  "with a line.\n",
+    .unknownArgument = "unknown switch or option '%s'",
+    .optionNeedsValue = "%s needs a value",
+    .optionWantsNumber = "%s wants a whole number, not '%s'",
+    .optionWantsWord = "%s wants %s or %s, not '%s'",
+    .argumentIgnored = "ignored: %s",
 };
 
 template <>

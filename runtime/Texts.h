@@ -102,6 +102,12 @@ struct Texts {
 
     // Linux: what `morravix --help` prints (%s the program's name).
     std::string_view linuxUsage;
+    // Linux: what is wrong with a command line.
+    std::string_view unknownArgument;       // %s the argument
+    std::string_view optionNeedsValue;      // %s the option
+    std::string_view optionWantsNumber;     // %s the option, %s the value
+    std::string_view optionWantsWord;       // %s the option, %s %s its two words, %s the value
+    std::string_view argumentIgnored;       // %s what is wrong, under xscreensaver
 };
 
 extern const Texts kJapaneseTexts;
