@@ -6,6 +6,7 @@
 
 #include "content/StripBudget.h"
 #include "runtime/Bitmap.h"
+#include "runtime/CommandLine.h"
 #include "runtime/Errors.h"
 #include "runtime/FileLookup.h"
 #include "runtime/ImageFile.h"
@@ -28,6 +29,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kDurationTextLength = 10;
 // The strip cannot be sized by a first frame taller than this.
 constexpr std::int32_t kMaxFrameHeight = 32768;
+
+// A frame line read as a path from the root or a drive: frames are looked up in the
+// script's folder, which goes before it.
+bool isFullPath(std::string_view line) {
+    return line.starts_with('/') || line.starts_with('\\') || (line.size() >= 2 && line[1] == ':');
+}
 
 // What a frame file may hold beside its pixels (headers, a palette) and still have its
 // buffer kept for the next frame.
@@ -67,7 +74,7 @@ public:
         }
         if (findMarker(kScriptSectionBegin)) {
             readSteps();
-        } else {
+        } else if (!scriptMarkerInFrames_) {
             sink_.add(0, &Texts::noScriptSection);
         }
     }
@@ -85,6 +92,9 @@ private:
 
     // Why a line an author meant as the marker is none.
     void noteLookalike(const std::string& line, std::string_view marker) const {
+        if (line != marker && sameLetters(line, marker)) {
+            sink_.addWorded(file_.lineNumber(), [&] { return markerCaseNote(line, marker); });
+        }
         if (line.starts_with(kByteOrderMark) && std::string_view(line).substr(kByteOrderMark.size()) == marker) {
             sink_.addWorded(file_.lineNumber(), [&] { return Message(&Texts::noteByteOrderMark, {std::string(marker)}); });
         }
@@ -123,7 +133,7 @@ private:
         const std::int32_t lineNumber = file_.lineNumber();
         switch (frames_(line, budget_.fileRoom(data_.ImageList1), fileBytes_)) {
         case FrameFile::Read: break;
-        case FrameFile::Missing: sink_.add(lineNumber, &Texts::frameNotFound, line); return false;
+        case FrameFile::Missing: noteMissingFrame(lineNumber, line); return false;
         case FrameFile::TooLarge: sink_.addWorded(lineNumber, [&] { return budget_.fileNote(line, data_.ImageList1); }); return false;
         case FrameFile::Stop: stopped_ = true; return false;
         }
@@ -144,6 +154,9 @@ private:
             strip.reset(frame_.width(), frame_.height());
             strip.reserve(std::min(StripBudget::stripFrames(strip), kMaxPatterns));
         }
+        if (!frame_.empty() && (frame_.width() != strip.width() || frame_.height() != strip.height())) {
+            sink_.addWorded(lineNumber, [&] { return frameStretchedNote(line, {frame_.width(), frame_.height()}, {strip.width(), strip.height()}); });
+        }
         addFrame(strip, frame_, scaled_);
         ++data_.PatternCount;
         // Working storage larger than a frame of the strip's size goes, so that it is not
@@ -152,6 +165,21 @@ private:
         if (frame_.capacity() > cellPixels) frame_ = Bitmap();
         if (fileBytes_.capacity() > cellPixels * sizeof(Pixel) + kFileHeaderRoom) fileBytes_ = {};
         return true;
+    }
+
+    // Why a frame line that names no file ends the frame section.
+    void noteMissingFrame(std::int32_t lineNumber, const std::string& line) {
+        if (line == kScriptSectionBegin) {
+            // The script marker is taken for a frame: its section is never found.
+            scriptMarkerInFrames_ = true;
+            sink_.add(lineNumber, &Texts::scriptMarkerInFrames);
+        } else if (sameLetters(line, kFrameSectionEnd)) {
+            sink_.addWorded(lineNumber, [&] { return markerCaseNote(line, kFrameSectionEnd); });
+        } else if (isFullPath(line)) {
+            sink_.add(lineNumber, &Texts::frameLineFullPath, line);
+        } else {
+            sink_.add(lineNumber, &Texts::frameNotFound, line);
+        }
     }
 
     void readSteps() {
@@ -193,6 +221,7 @@ private:
     const NoteSink& sink_;
     StripBudget budget_;
     bool stopped_ = false;
+    bool scriptMarkerInFrames_ = false;
     // Working storage that serves every frame of the script.
     std::vector<std::uint8_t> fileBytes_;
     Bitmap frame_;

@@ -53,6 +53,15 @@ Message framePatternNote(const std::string& line, std::int32_t pattern, std::int
     return {&Texts::frameWithFewLoaded, args};
 }
 
+Message markerCaseNote(const std::string& line, std::string_view marker) {
+    return {&Texts::markerInOtherCase, {echoed(line), std::string(marker)}};
+}
+
+Message frameStretchedNote(const std::string& line, Size size, Size strip) {
+    return {&Texts::frameStretched, {echoed(line), std::to_string(size.width), std::to_string(size.height),
+                                     std::to_string(strip.width), std::to_string(strip.height)}};
+}
+
 std::optional<Message> scriptPathNote(const std::string& path) {
     if (fileExists(path)) return std::nullopt;
     std::error_code error;

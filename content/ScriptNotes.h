@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/Geometry.h"
 #include "runtime/Texts.h"
 
 namespace morravix {
@@ -46,6 +47,12 @@ private:
 
 // Why a step naming frame `pattern` ends the script section, with `patternCount` frames loaded.
 Message framePatternNote(const std::string& line, std::int32_t pattern, std::int32_t patternCount);
+
+// A line that would be `marker` but for the letter case of some letters.
+Message markerCaseNote(const std::string& line, std::string_view marker);
+
+// A frame of `size` stretched to the strip's size, which the first frame set.
+Message frameStretchedNote(const std::string& line, Size size, Size strip);
 
 // Why nothing is read from `path`: no file, a folder, not a regular file; nothing when a
 // regular file is there. The saver loads nothing from such a path, and says nothing.

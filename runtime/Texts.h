@@ -92,6 +92,10 @@ struct Texts {
     std::string_view notePixelsOverMemoryLimit; // %s the line, %s x %s, %s the bytes decoding takes, %s the room
     std::string_view noteFrameError;            // %s the line; the error itself follows
     std::string_view noteByteOrderMark;         // %s the marker
+    std::string_view frameStretched;        // %s the line, %s x %s its size, %s x %s the first frame's
+    std::string_view scriptMarkerInFrames;
+    std::string_view markerInOtherCase;     // %s the line, %s the marker
+    std::string_view frameLineFullPath;     // %s the line
     // The script path itself (%s the path).
     std::string_view noteNoFile;
     std::string_view noteIsFolder;

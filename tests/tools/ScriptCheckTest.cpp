@@ -63,8 +63,8 @@ std::string quoted(const std::string& path) {
 TEST(ScriptCheck, ExampleScript) {
     TempFolder folder;
     folder.writeBmp("walk1.bmp", solidImage(6, 5, 0xFF0000));
-    folder.writeBmp("walk2.bmp", solidImage(4, 4, 0x00FF00));
-    folder.writeBmp("img/turn.bmp", solidImage(12, 10, 0x0000FF));
+    folder.writeBmp("walk2.bmp", solidImage(6, 5, 0x00FF00));
+    folder.writeBmp("img/turn.bmp", solidImage(6, 5, 0x0000FF));
     const std::string script = folder.write("example.mvs",
                                             "Morravix sample script\r\n[PtnDef]\r\nwalk1.bmp\r\nwalk2.bmp\r\nimg\\turn.bmp\r\n"
                                             "[/PtnDef]\r\n[ScriptDef]\r\n0-200\r\n1-200\r\n2-$190\r\n1-200\r\n[/ScriptDef]\r\n");
