@@ -8,22 +8,28 @@ constinit const ToolTexts kJapaneseToolTexts{
     .imageHasNoPixels = "%s には画像がありません",
     .desktopImageError = "--desktop %s: %s",
 
-    .checkUsage = "使い方: morravix-check settings [--json] [FILE] | script ARGS...\n",
+    .checkUsage = "使い方: morravix-check settings [--json] [FILE]\n"
+                  "       morravix-check script [--json] [--frames DIR] FILE\n"
+                  "終了コード: 0 ファイルは見たとおりに読み込まれます、1 注記かエラーがそうでないことを示します、2 引数の誤り\n",
     .checkSettingsUsage = "使い方: morravix-check settings [--json] [FILE]\n",
     .checkScriptUsage = "使い方: morravix-check script [--json] [--frames DIR] FILE\n",
     .reportFile = "ファイル: %s",
     .reportMissingFile = "ファイル: %s (ありません: 既定値)",
     .reportFrames = "フレーム: %d 個 (%d x %d)",
+    .reportNoFrames = "フレーム: 0 個",
     .reportSteps = "ステップ: %d 個",
     .reportStep = "  %d: フレーム %d を %d ms",
     .reportNoteAtLine = "%d 行目: %s",
     .reportNoteAtEnd = "ファイルの末尾: %s",
     .reportError = "エラー: %s",
     .reportNote = "注記: %s",
+    .noteScriptCut = "Script は %d バイトです: スクリーンセーバーは最初の 1023 バイトだけを読みます",
 
     .renderUsage = "使い方: morravix-render [--desktop IMAGE] [--size WxH] [--settings INI] [--script MVS]\n"
                    "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
-                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
+                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n"
+                   "       morravix-render --help | --version\n",
+    .renderWrote = "%s に書き込みました",
     .optionNeedsValue = "%s には値が必要です",
     .badSize = "--size には辺が 1 から 16384 の WxH を指定してください ('%s' は使えません)",
     .badTicks = "--ticks には 0 以上の整数を指定してください ('%s' は使えません)",
@@ -51,22 +57,28 @@ constinit const ToolTexts kEnglishToolTexts{
     .imageHasNoPixels = "%s holds no picture",
     .desktopImageError = "--desktop %s: %s",
 
-    .checkUsage = "usage: morravix-check settings [--json] [FILE] | script ARGS...\n",
+    .checkUsage = "usage: morravix-check settings [--json] [FILE]\n"
+                  "       morravix-check script [--json] [--frames DIR] FILE\n"
+                  "exit code: 0 the file loads as it reads, 1 a note or an error says it does not, 2 bad arguments\n",
     .checkSettingsUsage = "usage: morravix-check settings [--json] [FILE]\n",
     .checkScriptUsage = "usage: morravix-check script [--json] [--frames DIR] FILE\n",
     .reportFile = "file: %s",
     .reportMissingFile = "file: %s (missing: defaults)",
     .reportFrames = "frames: %d of %d x %d",
+    .reportNoFrames = "frames: 0",
     .reportSteps = "steps: %d",
     .reportStep = "  %d: frame %d for %d ms",
     .reportNoteAtLine = "line %d: %s",
     .reportNoteAtEnd = "end of file: %s",
     .reportError = "error: %s",
     .reportNote = "note: %s",
+    .noteScriptCut = "Script is %d bytes long: the saver reads only its first 1023",
 
     .renderUsage = "usage: morravix-render [--desktop IMAGE] [--size WxH] [--settings INI] [--script MVS]\n"
                    "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
-                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
+                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n"
+                   "       morravix-render --help | --version\n",
+    .renderWrote = "wrote %s",
     .optionNeedsValue = "%s needs a value",
     .badSize = "--size wants WxH with sides of 1 to 16384, not '%s'",
     .badTicks = "--ticks wants a whole number of 0 or more, not '%s'",

@@ -23,15 +23,18 @@ struct ToolTexts {
     std::string_view reportFile;            // %s the path
     std::string_view reportMissingFile;     // %s the path
     std::string_view reportFrames;          // %d frames of %d x %d
+    std::string_view reportNoFrames;
     std::string_view reportSteps;           // %d
     std::string_view reportStep;            // %d the step, %d the frame, %d the ms
     std::string_view reportNoteAtLine;      // %d the line, %s the note
     std::string_view reportNoteAtEnd;       // %s the note
     std::string_view reportError;           // %s the message
     std::string_view reportNote;            // %s a note on the script's path
+    std::string_view noteScriptCut;         // %d the Script value's length in bytes
 
     // morravix-render.
     std::string_view renderUsage;
+    std::string_view renderWrote;           // %s the path written
     std::string_view optionNeedsValue;      // %s the option
     std::string_view badSize;               // %s the value
     std::string_view badTicks;              // %s the value

@@ -81,7 +81,7 @@ TEST(ScriptCheck, StepLineTable) {
         SCOPED_TRACE(c.line);
         const std::string script = folder.write("steps.mvs", testing::stepLineScript(c.line));
         const ToolRun run = runCheck("--json " + quoted(script));
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, c.valid ? 0 : 1); // a step line cut short
         const std::string head = "{\"PatternCount\":3,\"Width\":4,\"Height\":4,";
         if (c.valid) {
             EXPECT_EQ(run.output, head + "\"ScriptCount\":3,\"Steps\":[[0,100],[" + std::to_string(c.pattern) + "," +
@@ -115,7 +115,7 @@ TEST(ScriptCheck, NoScriptFile) {
         SCOPED_TRACE(row.path);
         // The JSON's notes are English whatever the language; the plain report follows it.
         ToolRun run = runCheck("--json " + quoted(row.path));
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 1); // the saver loads nothing
         EXPECT_EQ(run.output, "{\"PatternCount\":0,\"Width\":64,\"Height\":64,\"ScriptCount\":0,\"Steps\":[],"
                               "\"Error\":null,\"Notes\":[{\"line\":0,\"text\":" +
                                   jsonString(row.note.text(Language::English)) + "}]}\n");
@@ -133,7 +133,7 @@ TEST(ScriptCheck, ErrorIsReportedWithWhatWasLoaded) {
                                 "[/ScriptDef]\r\n[PtnDef]\r\nbad.bmp\r\n");
     // The first part loads; the second holds a file too short for a bitmap header.
     ToolRun run = runCheck("--json " + quoted(script));
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1); // a frame that does not load
     EXPECT_EQ(run.output, "{\"PatternCount\":1,\"Width\":4,\"Height\":4,\"ScriptCount\":1,\"Steps\":[[0,5]],\"Error\":null,"
                           "\"Notes\":[{\"line\":4,\"text\":\"frame file not found: missing.bmp\"},"
                           "{\"line\":7,\"text\":\"duration is not a positive number: 0-x\"}]}\n");
@@ -168,14 +168,14 @@ TEST(ScriptCheck, PlainReportListsStepsAndNotes) {
     folder.writeThreeFrames();
     const std::string script = folder.write("plain.mvs", "[PtnDef]\r\nwalk1.bmp\r\nwalk2.bmp\r\nnone.bmp\r\n[ScriptDef]\r\n1-20\r\n0-$10");
     ToolRun run = runCheck(quoted(script));
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "ファイル: " + script + "\nフレーム: 2 個 (4 x 4)\nステップ: 2 個\n  1: フレーム 1 を 20 ms\n"
                           "  2: フレーム 0 を 16 ms\n4 行目: フレームのファイルが見つかりません: none.bmp\n"
                           "ファイルの末尾: スクリプト定義の途中でファイルが終わっています\n");
 
     const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
     run = runCheck(quoted(script));
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "file: " + script + "\nframes: 2 of 4 x 4\nsteps: 2\n  1: frame 1 for 20 ms\n"
                           "  2: frame 0 for 16 ms\nline 4: frame file not found: none.bmp\n"
                           "end of file: file ends inside the script section\n");
@@ -190,7 +190,7 @@ TEST(ScriptCheck, FramesAreWrittenAsPng) {
     const std::string script = folder.write("frames.mvs", "[PtnDef]\r\nfirst.bmp\r\nsecond.bmp\r\n[/PtnDef]\r\n");
     const std::string out = folder.file("out");
     const ToolRun run = runCheck("--frames " + quoted(out) + " " + quoted(script));
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1); // the second frame is stretched
 
     const Bitmap frame0 = loadImageFile(folder.file("out/frame-000.png"));
     ASSERT_EQ(frame0.width(), 3);
@@ -279,7 +279,7 @@ TEST(ScriptCheck, StripBudgetTable) {
         for (int i = 0; i < 99; ++i) text += row.rest + "\r\n";
         text += "[/PtnDef]\r\n[ScriptDef]\r\n1-100\r\n[/ScriptDef]\r\n";
         const MeasuredRun run = runCheckMeasured(folder.write("budget.mvs", text));
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 1);
         EXPECT_EQ(run.output.rfind(row.head, 0), 0u) << run.output;
         EXPECT_NE(run.output.find(jsonString(row.note)), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("\"Steps\":[[1,100]]"), std::string::npos) << run.output;
@@ -290,6 +290,26 @@ TEST(ScriptCheck, StripBudgetTable) {
     }
 }
 #endif
+
+// A Linux editor's script loads as it reads; one with no frame says so without a size.
+TEST(ScriptCheck, LineFeedScriptsAndNoFrames) {
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
+    TempFolder folder;
+    folder.writeThreeFrames();
+    const std::string lf = folder.write("lf.mvs", "[PtnDef]\nwalk1.bmp\n[/PtnDef]\n[ScriptDef]\n0-100\n[/ScriptDef]\n");
+    ToolRun run = runCheck("--json " + quoted(lf));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "{\"PatternCount\":1,\"Width\":4,\"Height\":4,\"ScriptCount\":1,\"Steps\":[[0,100]],"
+                          "\"Error\":null,\"Notes\":[]}\n");
+
+    const std::string none = folder.write("none.mvs", "[PtnDef]\n[/PtnDef]\n[ScriptDef]\n[/ScriptDef]\n");
+    run = runCheck(quoted(none));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "file: " + none + "\nframes: 0\nsteps: 0\n");
+    run = runCheck("--json " + quoted(none));
+    EXPECT_EQ(run.output, "{\"PatternCount\":0,\"Width\":64,\"Height\":64,\"ScriptCount\":0,\"Steps\":[],"
+                          "\"Error\":null,\"Notes\":[]}\n");
+}
 
 TEST(ScriptCheck, BadArguments) {
     TempFolder folder;

@@ -37,8 +37,12 @@ std::string number(std::int32_t value) { return std::to_string(value); }
 void printText(const std::string& file, const ScriptReport& report) {
     const ScriptData& data = report.data;
     printLine(&ToolTexts::reportFile, {pathForDisplay(file)});
-    printLine(&ToolTexts::reportFrames,
-              {number(data.PatternCount), number(data.ImageList1.width()), number(data.ImageList1.height())});
+    if (data.PatternCount == 0) {
+        printLine(&ToolTexts::reportNoFrames, {});
+    } else {
+        printLine(&ToolTexts::reportFrames,
+                  {number(data.PatternCount), number(data.ImageList1.width()), number(data.ImageList1.height())});
+    }
     printLine(&ToolTexts::reportSteps, {number(data.ScriptCount)});
     for (std::int32_t i = 1; i <= data.ScriptCount; ++i) {
         printLine(&ToolTexts::reportStep, {number(i), number(data.Script[i].Pattern), number(data.Script[i].Duration)});
@@ -132,7 +136,9 @@ int runScriptCommand(const std::vector<std::string>& args) {
     std::fflush(stdout);
     // Also after an error: the frames loaded before it are what the saver shows.
     if (framesFolder) writeFrames(*framesFolder, report.data);
-    return report.error ? 1 : 0;
+    // Every note says the saver makes less of the file than it seems to mean.
+    const bool asItReads = !report.error && !report.pathNote && report.notes.empty();
+    return asItReads ? 0 : kNotAsItReadsExit;
 }
 
 } // namespace morravix

@@ -59,12 +59,14 @@ int render(const RenderOptions& options) {
     }
     if (digest) std::cout << digest->text();
 #ifdef MORRAVIX_RENDER_WEBP
-    if (animation) {
-        animation->save(*options.out);
-        return 0;
-    }
+    if (animation) animation->save(*options.out);
 #endif
-    if (options.out) savePng(*options.out, outcome.window);
+    if (options.out && !options.animate) savePng(*options.out, outcome.window);
+    // Standard output may carry the trace; the note of what was written goes beside it then.
+    std::ostream& report = options.trace || options.digest ? std::cerr : std::cout;
+    for (const std::optional<std::string>& written : {options.out, options.frames}) {
+        if (written) report << Message(&ToolTexts::renderWrote, {pathForDisplay(*written)}).text() << '\n';
+    }
     return 0;
 }
 
@@ -74,6 +76,19 @@ int render(const RenderOptions& options) {
 
 int main(int argc, char** argv) {
     using namespace morravix;
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc < 2) {
+        std::cerr << toolTexts().renderUsage;
+        return render::kBadArguments;
+    }
+    if (first == "--help" || first == "-h") {
+        std::cout << toolTexts().renderUsage;
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << "morravix-render " << MORRAVIX_VERSION << '\n';
+        return 0;
+    }
     // An installed copy brings its sample desktop along.
     const std::string samples = installedSamplesFolder(executablePath());
     const std::string sampleDesktop = samples.empty() ? std::string() : samples + "desktop/desktop.png";
