@@ -39,15 +39,18 @@ bool isSet(const char* name) {
     return value != nullptr && value[0] != '\0';
 }
 
+// What xscreensaver gives its hacks: -root, and the window its settings page lends with
+// --window-id ID.
 bool isRoot(const std::string& argument) { return argument == "-root" || argument == "--root"; }
+bool isWindowId(const std::string& argument) { return argument == "-window-id" || argument == "--window-id"; }
 
-// xscreensaver runs its hacks with -root, or in a window it lends.
 bool runByXScreenSaver(const std::vector<std::string>& arguments) {
-    return isSet("XSCREENSAVER_WINDOW") || std::ranges::any_of(arguments, isRoot);
+    return isSet("XSCREENSAVER_WINDOW") || std::ranges::any_of(arguments, isRoot) ||
+           std::ranges::any_of(arguments, isWindowId);
 }
 
 // What is wrong with the command line: a first argument that is a switch (with the window
-// of /p), then setting options with their values; -root wherever xscreensaver puts it.
+// of /p), then setting options with their values; xscreensaver's own wherever it puts them.
 std::vector<Message> commandLineProblems(const std::vector<std::string>& arguments) {
     std::vector<std::string> options{arguments.front()};
     std::size_t at = 1;
@@ -56,7 +59,11 @@ std::vector<Message> commandLineProblems(const std::vector<std::string>& argumen
         at += preview ? 2 : 1;
     }
     for (; at < arguments.size(); ++at) {
-        if (!isRoot(arguments[at])) options.push_back(arguments[at]);
+        if (isWindowId(arguments[at])) {
+            ++at; // and its window
+        } else if (!isRoot(arguments[at])) {
+            options.push_back(arguments[at]);
+        }
     }
     return SettingOptionProblems(options);
 }
