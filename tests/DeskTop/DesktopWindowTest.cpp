@@ -201,7 +201,8 @@ TEST(DesktopWindowLog, AScriptThatLoadsNoFrameIsLoggedWithTheReason) {
         if (row.text != nullptr) program.folder.write(row.name, row.text);
         program.writeSettings("[Morravix]\nScript=" + script + "\n");
         program.system.setArguments({program.executable(), "/s"});
-        TDesktopWindow window(program.app, program.system, ProgramContext{});
+        const ProgramContext context; // the window keeps a reference to it
+        TDesktopWindow window(program.app, program.system, context);
         program.app.createSaverForm(window);
         if (row.why == nullptr) {
             EXPECT_TRUE(program.system.logLines().empty());
