@@ -4,6 +4,7 @@
 #include "content/ScriptLoader.h"
 #include "content/SettingOptions.h"
 #include "engine/Engine.h"
+#include "runtime/CommandLine.h"
 
 namespace morravix {
 
@@ -60,8 +61,15 @@ void TDesktopWindow::FormCreate(SaverForm& form) {
         state_.settings.StopOnMouseClick = false;
     }
 
-    // A signal to end may come while a long script loads: it ends the loading.
-    LoadScript(state_.settings.scriptPath, state_.script, nullptr, [this] { return app_.stopRequested(); });
+    // A signal to end may come while a long script loads: it ends the loading. With no
+    // script chosen, the bundled one plays.
+    const std::string script = scriptToPlay(state_.settings, system_.samplesFolder());
+    std::vector<ScriptNote> notes;
+    LoadScript(script, state_.script, &notes, [this] { return app_.stopRequested(); });
+    // A saver that shows no figure looks as if it never started: its log says why.
+    if (state_.script.PatternCount == 0 && !script.empty() && !app_.stopRequested()) {
+        system_.logLine(noFrameLoadedLine(script, notes).text());
+    }
 
     // Still at the design size and with the generator unseeded: the first figure's place
     // is the same in every run.
@@ -96,7 +104,8 @@ void TDesktopWindow::FormClick() {
 void TDesktopWindow::FormCloseQuery(bool& canClose) {
     canClose = false;
     const std::vector<std::string> arguments = system_.arguments();
-    if (arguments.size() >= 2 && arguments[1] != "/s" && arguments[1] != "-s") {
+    // Only the saver's switch, in either letter case, asks for the password.
+    if (arguments.size() >= 2 && !sameLetters(arguments[1], "/s") && !sameLetters(arguments[1], "-s")) {
         canClose = true;
     } else {
         canClose = VerifyPassword();

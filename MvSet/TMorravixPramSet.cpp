@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "AboutDlg/TAboutBox.h"
+#include "runtime/Paths.h"
 
 namespace morravix {
 
@@ -77,6 +78,8 @@ void TMorravixPramSet::FormCreate(DialogForm& form) {
     const SaverSettings settings = ReadSettings(settingsFile_);
     // The controls hold the values to their ranges.
     forEachSetting([&](const auto& setting) { show(form, controlOf(setting.member), settings.*setting.member); });
+    // An empty field plays the bundled script: the field shows which.
+    form.setPlaceholder(kScriptFileEd, pathForDisplay(bundledScript(app_.system().samplesFolder())));
     openDialogFileName_ = form.text(kScriptFileEd);
     scriptStored_ = settings.scriptPath;
     scriptShown_ = openDialogFileName_;

@@ -2,6 +2,7 @@
 // Wayland one whose compositor offers layer-shell or xdg-shell, else the X11 ones (a plain X
 // session, XWayland, or xscreensaver lending its X window); then the portable program. A build
 // has either backend or both.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "app/MorravixMain.h"
+#include "content/SettingOptions.h"
+#include "runtime/CommandLine.h"
 #include "runtime/Texts.h"
 #include "platform/posix/SignalPipe.h"
 #include "platform/qt/QtUi.h"
@@ -29,11 +32,48 @@ namespace {
 
 using namespace morravix;
 
-// The switches a terminal user asks for; the saver's own ones keep the dispatch table.
+constexpr int kUsageExit = 2;
+
+bool isSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && value[0] != '\0';
+}
+
+// What xscreensaver gives its hacks: -root, and the window its settings page lends with
+// --window-id ID.
+bool isRoot(const std::string& argument) { return argument == "-root" || argument == "--root"; }
+bool isWindowId(const std::string& argument) { return argument == "-window-id" || argument == "--window-id"; }
+
+bool runByXScreenSaver(const std::vector<std::string>& arguments) {
+    return isSet("XSCREENSAVER_WINDOW") || std::ranges::any_of(arguments, isRoot) ||
+           std::ranges::any_of(arguments, isWindowId);
+}
+
+// What is wrong with the command line: a first argument that is a switch (with the window
+// of /p), then setting options with their values; xscreensaver's own wherever it puts them.
+std::vector<Message> commandLineProblems(const std::vector<std::string>& arguments) {
+    std::vector<std::string> options{arguments.front()};
+    std::size_t at = 1;
+    if (at < arguments.size() && isProgramSwitch(arguments[at])) {
+        const bool preview = sameLetters(arguments[at], "/p") || sameLetters(arguments[at], "-p");
+        at += preview ? 2 : 1;
+    }
+    for (; at < arguments.size(); ++at) {
+        if (isWindowId(arguments[at])) {
+            ++at; // and its window
+        } else if (!isRoot(arguments[at])) {
+            options.push_back(arguments[at]);
+        }
+    }
+    return SettingOptionProblems(options);
+}
+
+// The switches a terminal user asks for, and a command line the saver would misread: a
+// typo must not take the screen. Under xscreensaver what it adds and we do not know is
+// passed over, with a line in its log.
 std::optional<int> answerTerminal(const std::vector<std::string>& arguments) {
-    if (arguments.size() < 2) return std::nullopt;
-    const std::string& first = arguments[1];
-    if (first == "--help" || first == "-h") {
+    const std::string first = arguments.size() < 2 ? std::string() : arguments[1];
+    if (first == "--help" || first == "-h" || first == "-help" || first == "-?") {
         std::cout << Message(&Texts::linuxUsage, {arguments[0]}).text();
         return 0;
     }
@@ -41,12 +81,16 @@ std::optional<int> answerTerminal(const std::vector<std::string>& arguments) {
         std::cout << texts().applicationTitle << " " << MORRAVIX_VERSION << std::endl;
         return 0;
     }
-    return std::nullopt;
-}
-
-bool isSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && value[0] != '\0';
+    const std::vector<Message> problems = commandLineProblems(arguments);
+    if (problems.empty()) return std::nullopt;
+    if (runByXScreenSaver(arguments)) {
+        for (const Message& problem : problems) {
+            std::cerr << "morravix: " << Message(&Texts::argumentIgnored, {problem.text()}).text() << "\n";
+        }
+        return std::nullopt;
+    }
+    std::cerr << "morravix: " << problems.front().text() << "\n" << Message(&Texts::linuxUsage, {arguments[0]}).text();
+    return kUsageExit;
 }
 
 // No display the saver can run on; shown names the one it tried.

@@ -10,6 +10,7 @@
 #include "DeskTop/TDesktopWindow.h"
 #include "MvSet/TMorravixPramSet.h"
 #include "content/SaverSettings.h"
+#include "runtime/CommandLine.h"
 #include "runtime/Errors.h"
 #include "runtime/IntegerText.h"
 
@@ -19,20 +20,36 @@ namespace {
 
 enum class Mode { Settings, Saver, Preview, ChangePassword };
 
+struct Switch {
+    std::string_view text;
+    Mode mode;
+};
+
+// Matched in either letter case, as the system's screen-saver library does: a capital
+// never means the saver by accident.
+constexpr Switch kSwitches[] = {
+    {"/c", Mode::Settings}, {"-c", Mode::Settings}, {"/s", Mode::Saver},          {"-s", Mode::Saver},
+    {"/p", Mode::Preview},  {"-p", Mode::Preview},  {"/a", Mode::ChangePassword},
+};
+
 // Windows' own screen-saver dialog asks for the settings with "/c:N", N its window.
-bool isHostSettingsSwitch(const std::string& first) {
-    return first.size() >= 3 && (first[0] == '/' || first[0] == '-') && first[1] == 'c' && first[2] == ':';
+bool isHostSettingsSwitch(std::string_view first) {
+    return first.size() >= 3 && (sameLetters(first.substr(0, 2), "/c") || sameLetters(first.substr(0, 2), "-c")) &&
+           first[2] == ':';
+}
+
+std::optional<Mode> switchMode(std::string_view argument) {
+    if (isHostSettingsSwitch(argument)) return Mode::Settings;
+    for (const Switch& known : kSwitches) {
+        if (sameLetters(argument, known.text)) return known.mode;
+    }
+    return std::nullopt;
 }
 
 Mode modeOf(const std::vector<std::string>& arguments) {
     // Started with nothing at all (Explorer's Configure verb), a saver shows its settings.
     if (arguments.size() < 2) return Mode::Settings;
-    const std::string& first = arguments[1];
-    if (first == "/c" || first == "-c" || isHostSettingsSwitch(first)) return Mode::Settings;
-    if (first == "/s" || first == "-s") return Mode::Saver;
-    if (first == "/p" || first == "-p") return Mode::Preview;
-    if (first == "/a") return Mode::ChangePassword;
-    return Mode::Saver;
+    return switchMode(arguments[1]).value_or(Mode::Saver);
 }
 
 // The window "/c:N" names, when N is a number by the integer rule and that window exists;
@@ -122,6 +139,8 @@ int runProgram(Application& app, System& system, Run& run) {
 }
 
 } // namespace
+
+bool isProgramSwitch(std::string_view argument) { return switchMode(argument).has_value(); }
 
 int MorravixMain(Application& app, System& system, HostCommandLine host) {
     Run run;

@@ -67,4 +67,14 @@ std::string SettingsFilePath(const std::string& executablePath) {
 #endif
 }
 
+std::string bundledScript(const std::string& samplesFolder) {
+    if (samplesFolder.empty()) return {};
+    const char separator = samplesFolder.back();
+    return samplesFolder + "chick" + separator + "chick.mvs";
+}
+
+std::string scriptToPlay(const SaverSettings& settings, const std::string& samplesFolder) {
+    return settings.scriptPath.empty() ? bundledScript(samplesFolder) : settings.scriptPath;
+}
+
 } // namespace morravix

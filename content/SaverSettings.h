@@ -88,6 +88,13 @@ SaverSettings ReadSettings(const std::string& settingsFile);
 // is made when missing.
 void WriteSettings(const std::string& settingsFile, const SaverSettings& settings);
 
+// The script the saver plays when none is chosen: the bundled chick in `samplesFolder`,
+// which ends with its separator; empty when the run has no samples folder.
+std::string bundledScript(const std::string& samplesFolder);
+// The script the saver plays: the chosen one, else the bundled one. The stored setting
+// stays empty until the user chooses.
+std::string scriptToPlay(const SaverSettings& settings, const std::string& samplesFolder);
+
 // Where the program keeps its settings, given the executable's full path.
 // Windows: the executable's path with the extension ".ini".
 // Linux: that file when it exists; otherwise $XDG_CONFIG_HOME/morravix/morravix.ini

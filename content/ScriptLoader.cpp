@@ -8,6 +8,7 @@
 
 #include "content/StripBudget.h"
 #include "runtime/Bitmap.h"
+#include "runtime/CommandLine.h"
 #include "runtime/Errors.h"
 #include "runtime/FileLookup.h"
 #include "runtime/ImageFile.h"
@@ -30,6 +31,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kDurationTextLength = 10;
 // The strip cannot be sized by a first frame taller than this.
 constexpr std::int32_t kMaxFrameHeight = 32768;
+
+// A frame line read as a path from the root or a drive: frames are looked up in the
+// script's folder, which goes before it.
+bool isFullPath(std::string_view line) {
+    return line.starts_with('/') || line.starts_with('\\') || (line.size() >= 2 && line[1] == ':');
+}
 
 // What a frame file may hold beside its pixels (headers, a palette) and still have its
 // buffer kept for the next frame.
@@ -69,7 +76,7 @@ public:
         }
         if (findMarker(kScriptSectionBegin)) {
             readSteps();
-        } else {
+        } else if (!scriptMarkerInFrames_) {
             noteEnd(&Texts::noScriptSection);
         }
     }
@@ -108,9 +115,8 @@ private:
 
     // Why a line an author meant as the marker is none.
     void noteLookalike(const std::string& line, std::string_view marker) const {
-        // No CR so far, and the line holds line feeds: the whole file was one line.
-        if (!file_.sawCarriageReturn() && line.find('\n') != std::string::npos) {
-            sink_.add(file_.lineNumber(), &Texts::noteLineFeedsOnly);
+        if (line != marker && sameLetters(line, marker)) {
+            sink_.addWorded(file_.lineNumber(), [&] { return markerCaseNote(line, marker); });
         }
         if (line.starts_with(kByteOrderMark) && std::string_view(line).substr(kByteOrderMark.size()) == marker) {
             sink_.addWorded(file_.lineNumber(), [&] { return Message(&Texts::noteByteOrderMark, {std::string(marker)}); });
@@ -151,7 +157,7 @@ private:
         switch (frames_(line, budget_.fileRoom(data_.ImageList1), fileBytes_)) {
         case FrameFile::Read: break;
         case FrameFile::ReadConverted: sink_.add(lineNumber, &Texts::noteFoundConverted, line); break;
-        case FrameFile::Missing: sink_.add(lineNumber, &Texts::frameNotFound, line); return false;
+        case FrameFile::Missing: noteMissingFrame(lineNumber, line); return false;
         case FrameFile::TooLarge: sink_.addWorded(lineNumber, [&] { return budget_.fileNote(line, data_.ImageList1); }); return false;
         case FrameFile::Stop: stopped_ = true; return false;
         }
@@ -172,6 +178,9 @@ private:
             strip.reset(frame_.width(), frame_.height());
             strip.reserve(std::min(StripBudget::stripFrames(strip), kMaxPatterns));
         }
+        if (!frame_.empty() && (frame_.width() != strip.width() || frame_.height() != strip.height())) {
+            sink_.addWorded(lineNumber, [&] { return frameStretchedNote(line, {frame_.width(), frame_.height()}, {strip.width(), strip.height()}); });
+        }
         addFrame(strip, frame_, scaled_);
         ++data_.PatternCount;
         // Working storage larger than a frame of the strip's size goes, so that it is not
@@ -180,6 +189,21 @@ private:
         if (frame_.capacity() > cellPixels) frame_ = Bitmap();
         if (fileBytes_.capacity() > cellPixels * sizeof(Pixel) + kFileHeaderRoom) fileBytes_ = {};
         return true;
+    }
+
+    // Why a frame line that names no file ends the frame section.
+    void noteMissingFrame(std::int32_t lineNumber, const std::string& line) {
+        if (line == kScriptSectionBegin) {
+            // The script marker is taken for a frame: its section is never found.
+            scriptMarkerInFrames_ = true;
+            sink_.add(lineNumber, &Texts::scriptMarkerInFrames);
+        } else if (sameLetters(line, kFrameSectionEnd)) {
+            sink_.addWorded(lineNumber, [&] { return markerCaseNote(line, kFrameSectionEnd); });
+        } else if (isFullPath(line)) {
+            sink_.add(lineNumber, &Texts::frameLineFullPath, line);
+        } else {
+            sink_.add(lineNumber, &Texts::frameNotFound, line);
+        }
     }
 
     void readSteps() {
@@ -224,6 +248,7 @@ private:
     // A line read to see whether a full section closed, which the next section reads.
     std::optional<std::string> pendingLine_;
     bool limitNoted_ = false;
+    bool scriptMarkerInFrames_ = false;
     // Working storage that serves every frame of the script.
     std::vector<std::uint8_t> fileBytes_;
     Bitmap frame_;

@@ -1,7 +1,10 @@
 #include "content/ScriptNotes.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "content/ScriptLoader.h"
 #include "runtime/Paths.h"
 
 namespace morravix {
@@ -49,6 +52,37 @@ Message framePatternNote(const std::string& line, std::int32_t pattern, std::int
     if (patternCount == 1) return {&Texts::frameWithOneLoaded, args};
     args.push_back(std::to_string(patternCount));
     return {&Texts::frameWithFewLoaded, args};
+}
+
+Message markerCaseNote(const std::string& line, std::string_view marker) {
+    return {&Texts::markerInOtherCase, {echoed(line), std::string(marker)}};
+}
+
+Message frameStretchedNote(const std::string& line, Size size, Size strip) {
+    return {&Texts::frameStretched, {echoed(line), std::to_string(size.width), std::to_string(size.height),
+                                     std::to_string(strip.width), std::to_string(strip.height)}};
+}
+
+std::optional<Message> scriptPathNote(const std::string& path) {
+    if (findScriptFile(path)) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    const std::string shown = pathForDisplay(path);
+    if (!std::filesystem::exists(status)) return Message(&Texts::noteNoFile, {shown});
+    if (std::filesystem::is_directory(status)) return Message(&Texts::noteIsFolder, {shown});
+    return Message(&Texts::noteNotRegularFile, {shown});
+}
+
+Message noFrameLoadedLine(const std::string& path, const std::vector<ScriptNote>& notes) {
+    std::string why;
+    if (const std::optional<Message> pathNote = scriptPathNote(path)) {
+        why = pathNote->text();
+    } else if (!notes.empty()) {
+        why = notes.front().text.text();
+    } else {
+        why = Message(&Texts::frameSectionEmpty).text();
+    }
+    return Message(&Texts::noFrameLoaded, {pathForDisplay(path), why});
 }
 
 } // namespace morravix

@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "runtime/Geometry.h"
 #include "runtime/Texts.h"
 
 namespace morravix {
@@ -45,5 +47,19 @@ private:
 
 // Why a step naming frame `pattern` ends the script section, with `patternCount` frames loaded.
 Message framePatternNote(const std::string& line, std::int32_t pattern, std::int32_t patternCount);
+
+// A line that would be `marker` but for the letter case of some letters.
+Message markerCaseNote(const std::string& line, std::string_view marker);
+
+// A frame of `size` stretched to the strip's size, which the first frame set.
+Message frameStretchedNote(const std::string& line, Size size, Size strip);
+
+// Why nothing is read from `path`: no file, a folder, not a regular file; nothing when
+// findScriptFile finds a regular file there (its name in either encoding). The saver loads nothing from such a path, and says nothing.
+std::optional<Message> scriptPathNote(const std::string& path);
+
+// The line the Linux saver logs when the script at `path` loaded no frame: why, from the
+// path's note or the first note loading it left.
+Message noFrameLoadedLine(const std::string& path, const std::vector<ScriptNote>& notes);
 
 } // namespace morravix

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/SaverSettings.h"
+#include "runtime/Texts.h"
 
 namespace morravix {
 
@@ -46,5 +47,10 @@ inline constexpr std::tuple kSettingOptions{
 // is; a value that does not fit (no number, no such word, none at all) leaves the setting as
 // it was, and an unknown option or a stray word is passed over.
 void ApplySettingOptions(const std::vector<std::string>& arguments, SaverSettings& settings);
+
+// What ApplySettingOptions would pass over in `arguments` (argument 0 skipped): an unknown
+// option or a stray word, an option at the very end, a value that does not fit. Empty
+// when every argument is an option with its value.
+std::vector<Message> SettingOptionProblems(const std::vector<std::string>& arguments);
 
 } // namespace morravix

@@ -95,6 +95,8 @@ public:
     // reads them, so bytes that do not read as text may not come back the same.
     virtual std::string text(std::string_view control) const = 0;
     virtual void setText(std::string_view control, const std::string& text) = 0;
+    // The grey text an empty edit field shows (UTF-8).
+    virtual void setPlaceholder(std::string_view control, const std::string& text) = 0;
     // Closes the dialog; as the main window this ends the program.
     virtual void close() = 0;
 };

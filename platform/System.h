@@ -90,6 +90,12 @@ public:
     virtual std::vector<std::string> arguments() = 0;
     // The full path of the running executable, in native bytes.
     virtual std::string executablePath() = 0;
+    // The folder of the bundled sample figures, with its trailing separator; empty when this
+    // run has none.
+    virtual std::string samplesFolder() = 0;
+    // One line for the log of whoever runs the saver: standard error on Linux, which
+    // xscreensaver keeps; a Windows saver has no such log.
+    virtual void logLine(const std::string& line) = 0;
 
     // A message box with the error icon (UTF-8 texts).
     virtual void showErrorBox(const std::string& caption, const std::string& message) = 0;

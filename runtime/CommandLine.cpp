@@ -1,5 +1,7 @@
 #include "runtime/CommandLine.h"
 
+#include <algorithm>
+
 namespace morravix {
 
 namespace {
@@ -10,6 +12,11 @@ bool isSeparator(char c) {
 }
 
 } // namespace
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 std::vector<std::string> splitCommandLine(std::string_view line) {
     line = line.substr(0, line.find('\0'));

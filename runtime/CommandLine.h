@@ -12,4 +12,8 @@ namespace morravix {
 // A zero byte ends the line. The first argument is the program's own path.
 std::vector<std::string> splitCommandLine(std::string_view line);
 
+// True when the two are equal but for the letter case of ASCII letters: switches and
+// option words are matched so ("/S" is "/s").
+bool sameLetters(std::string_view a, std::string_view b);
+
 } // namespace morravix

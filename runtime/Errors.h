@@ -16,10 +16,10 @@ class Error : public std::runtime_error {
 public:
     // what() is the message in the user's language.
     explicit Error(Message message) : std::runtime_error(message.text()), message_(std::move(message)) {}
-    Error(TextRef text, std::string arg) : Error(Message(text, {std::move(arg)})) {}
+    Error(Text text, std::string arg) : Error(Message(text, {std::move(arg)})) {}
     std::string message() const { return what(); }
     // The message in another language.
-    std::string message(const Texts& table) const { return message_.text(table); }
+    std::string message(Language language) const { return message_.text(language); }
 
 private:
     Message message_;

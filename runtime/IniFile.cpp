@@ -147,6 +147,11 @@ std::string IniFile::readString(const std::string& section, const std::string& k
     return std::string(value->substr(0, kMaxValueLength));
 }
 
+std::size_t IniFile::storedLength(const std::string& section, const std::string& key) const {
+    const auto value = ini::findValue(readFileAtMost(path_, kMaxFileSize).bytes, section, key);
+    return value ? value->size() : 0;
+}
+
 std::int32_t IniFile::readInteger(const std::string& section, const std::string& key, std::int32_t fallback) const {
     std::string text = readString(section, key, "");
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.replace(0, 2, "$");

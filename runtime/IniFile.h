@@ -26,6 +26,9 @@ public:
     const std::string& path() const { return path_; }
 
     std::string readString(const std::string& section, const std::string& key, const std::string& fallback) const;
+    // The length of the key's value as the file holds it, before a read cuts it; 0 when
+    // the key is missing.
+    std::size_t storedLength(const std::string& section, const std::string& key) const;
     // Text with "0x"/"0X" (on texts longer than 2) read as "$", then the integer rule.
     std::int32_t readInteger(const std::string& section, const std::string& key, std::int32_t fallback) const;
     // An integer with default 1 or 0; true when not 0.

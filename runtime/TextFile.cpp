@@ -112,7 +112,7 @@ void TextFile::startReading() {
     atEnd_ = false;
     endsAtLimit_ = false;
     lineNumber_ = 0;
-    lineBreaksSeen_ = 0;
+    lineEndsSeen_ = 0;
 }
 
 bool TextFile::fill() {
@@ -160,30 +160,34 @@ bool TextFile::seekEof() {
         const int c = peek();
         if (c < 0) return true;
         if (c > kLastBlank) return false;
-        if (c == kCarriageReturn) ++lineBreaksSeen_;
-        take();
+        if (c == kCarriageReturn || c == kLineFeed) {
+            takeLineEnd();
+        } else {
+            take();
+        }
     }
 }
 
 void TextFile::takeLineEnd() {
+    const bool carriageReturn = peek() == kCarriageReturn;
     take();
-    ++lineBreaksSeen_;
-    if (peek() == kLineFeed) take();
+    ++lineEndsSeen_;
+    if (carriageReturn && peek() == kLineFeed) take();
 }
 
 std::string TextFile::readLine() {
     if (!open_) throw IoError(kFileNotOpen);
-    lineNumber_ = lineBreaksSeen_ + 1;
+    lineNumber_ = lineEndsSeen_ + 1;
     std::string line;
     for (;;) {
         if (position_ == length_ && !fill()) return line;
-        // Take the rest of the chunk up to a CR or a Ctrl-Z in one go.
+        // Take the rest of the chunk up to a line end or a Ctrl-Z in one go.
         std::size_t end = position_;
-        while (end < length_ && chunk_[end] != kCarriageReturn && chunk_[end] != kCtrlZ) ++end;
+        while (end < length_ && chunk_[end] != kCarriageReturn && chunk_[end] != kLineFeed && chunk_[end] != kCtrlZ) ++end;
         line.append(chunk_ + position_, end - position_);
         position_ = end;
         if (end == length_) continue;
-        if (peek() == kCarriageReturn) takeLineEnd();
+        if (const int c = peek(); c == kCarriageReturn || c == kLineFeed) takeLineEnd();
         return line;
     }
 }

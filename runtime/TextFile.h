@@ -1,7 +1,7 @@
 // The runtime's text-file reader, over a file or over bytes in memory, with its rules for
 // lines:
-// CR ends a line and an LF right after it belongs to that end; a lone LF does not end a
-// line; a Ctrl-Z byte ends the file; the look-ahead skips bytes 0 to 32 before each line.
+// CR, CR LF and a lone LF each end a line, so files from any system read alike; a Ctrl-Z
+// byte ends the file; the look-ahead skips bytes 0 to 32 before each line.
 // Lines may be of any length. Failures raise IoError with the runtime's codes.
 #pragma once
 
@@ -38,14 +38,12 @@ public:
     void openBytes(std::string_view bytes);
     // Skips bytes 0 to 32; true when the end of the file (or a Ctrl-Z) is reached.
     bool seekEof();
-    // Reads up to the next CR (or the end), then goes past the CR and one LF.
+    // Reads up to the next line end (or the end), then goes past it.
     std::string readLine();
     void close();
-    // True when a CR line end has been passed (read or skipped) so far.
-    bool sawCarriageReturn() const { return lineBreaksSeen_ > 0; }
     // True once the reading has come to the limit of open() with more bytes in the file.
     bool endsAtLimit() const { return endsAtLimit_; }
-    // 1-based physical number (counting CR line ends, also of skipped blank lines) of the
+    // 1-based physical number (counting line ends, also of skipped blank lines) of the
     // line the last readLine returned; 0 before the first.
     std::int32_t lineNumber() const { return lineNumber_; }
 
@@ -53,7 +51,7 @@ private:
     // The next byte without taking it; -1 at the end (or at a Ctrl-Z).
     int peek();
     void take() { ++position_; }
-    // Takes the CR that ends a line and the LF right after it.
+    // Takes the CR or LF that ends a line, and an LF right after a CR.
     void takeLineEnd();
     bool fill();
     void startReading();
@@ -69,7 +67,7 @@ private:
     std::uint64_t bytesLeft_ = 0; // what the limit lets be read yet
     bool endsAtLimit_ = false;
     std::int32_t lineNumber_ = 0;
-    std::int32_t lineBreaksSeen_ = 0; // CRs taken so far
+    std::int32_t lineEndsSeen_ = 0; // line ends taken so far
 };
 
 } // namespace morravix

@@ -1,9 +1,6 @@
 // The two tables of texts, and the choice between them.
 #include "runtime/Texts.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 namespace morravix {
 
 // The program's original texts; the half-width katakana are part of them.
@@ -82,68 +79,40 @@ constinit const Texts kJapaneseTexts{
     .notePixelsOverWorkLimit = "フレームの作業量の上限に達しました: %s は %s x %s で、残り %s ピクセルを超えています",
     .notePixelsOverMemoryLimit = "フレーム用メモリの上限に達しました: %s は %s x %s で、展開に %s バイト必要ですが、保持できるのは %s バイトです",
     .noteFrameError = "フレームのファイルを読み込めません: %s",
-    .noteLineFeedsOnly = "このファイルの改行は LF だけです: この形式には CR または CR LF が必要です",
     .noteByteOrderMark = "%s の前に UTF-8 の BOM があります: BOM なしで保存してください",
     .noteFoundConverted = "%s は別の文字コード (Shift-JIS か UTF-8) の名前で見つかりました",
     .scriptOverLimit = "スクリプトファイルが 16 MiB を超えています: 先頭の 16 MiB より後は読みません",
+    .frameStretched = "フレーム %s は %s x %s です: 最初のフレームの %s x %s に引き伸ばします",
+    .scriptMarkerInFrames = "フレーム定義の中に [ScriptDef] があります: [/PtnDef] が抜けていませんか?",
+    .markerInOtherCase = "%s はマーカー %s ではありません: マーカーは大文字と小文字も区別します",
+    .frameLineFullPath = "フレームの行 %s は完全パスです: フレームはスクリプトのフォルダから探すので、スクリプトをフォルダなしで指定したときだけ読み込まれます",
     .noteNoFile = "%s にファイルがありません",
     .noteIsFolder = "%s はフォルダです",
     .noteNotRegularFile = "%s は通常のファイルではありません",
-    .noteScriptFoundConverted = "スクリプトは別の文字コード (Shift-JIS か UTF-8) の名前で見つかりました: %s",
-    .linuxUsage = "使い方: %s [スイッチ]\n"
-                  "  /s, -s, なし        デスクトップのスナップショットの上で全画面のスクリーンセーバー\n"
-                  "  /c, -c             設定ダイアログ\n"
+    .noFrameLoaded = "%s からフレームを読み込めませんでした: %s",
+    .frameSectionEmpty = "フレーム定義にフレームがありません",
+    .linuxUsage = "使い方: %s [スイッチ] [オプション 値]...\n"
+                  "  /c, -c, なし        設定ダイアログ\n"
+                  "  /s, -s             デスクトップのスナップショットの上で全画面のスクリーンセーバー\n"
                   "  /p WINDOW, -p WINDOW\n"
                   "                     その X ウィンドウの中のスクリーンセーバー (10 進数、または $ の 16 進数)\n"
                   "  -root, --root      xscreensaver が貸すウィンドウ (XSCREENSAVER_WINDOW) の中、\n"
                   "                     なければデスクトップの上のスクリーンセーバー。終わらせるのは\n"
                   "                     xscreensaver か SIGTERM だけです\n"
                   "  -speed MS, -count N, -mode a|b, -script PATH\n"
-                  "                     スクリーンセーバーを動かすスイッチと一緒に: この回だけ設定ファイルに代わる値\n"
+                  "                     スクリーンセーバーを動かすスイッチと一緒に、または単独で (スクリーンセーバー):\n"
+                  "                     この回だけ設定ファイルに代わる値\n"
                   "  /a                 パスワードの変更 (Linux では何もしません)\n"
-                  "  -h, --help         この説明\n"
-                  "  --version          バージョン\n",
-    .cannotMakeFolder = "フォルダ %s を作れません: %s",
-    .folderOfAnotherUser = "フォルダ %s は他のユーザーのものです。自分のフォルダを指定してください",
-    .imageHasNoPixels = "%s には画像がありません",
-    .desktopImageError = "--desktop %s: %s",
-
-    .checkUsage = "使い方: morravix-check settings [--json] [FILE] | script ARGS...\n",
-    .checkSettingsUsage = "使い方: morravix-check settings [--json] [FILE]\n",
-    .checkScriptUsage = "使い方: morravix-check script [--json] [--frames DIR] FILE\n",
-    .reportFile = "ファイル: %s",
-    .reportMissingFile = "ファイル: %s (ありません: 既定値)",
-    .reportFrames = "フレーム: %d 個 (%d x %d)",
-    .reportSteps = "ステップ: %d 個",
-    .reportStep = "  %d: フレーム %d を %d ms",
-    .reportNoteAtLine = "%d 行目: %s",
-    .reportNoteAtEnd = "ファイルの末尾: %s",
-    .reportError = "エラー: %s",
-    .reportNote = "注記: %s",
-
-    .renderUsage = "使い方: morravix-render [--desktop IMAGE] [--size WxH] [--settings INI] [--script MVS]\n"
-                   "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
-                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
+                  "  -h, -help, -?, --help\n"
+                  "                     この説明\n"
+                  "  --version          バージョン\n"
+                  "スイッチは大文字と小文字を区別しません。xscreensaver の外では、誤ったスイッチ、オプション、値が\n"
+                  "あるとこの説明を出して終わります (終了コード 2)。xscreensaver の中では 1 行ずつ知らせて無視します。\n",
+    .unknownArgument = "不明なスイッチまたはオプション '%s'",
     .optionNeedsValue = "%s には値が必要です",
-    .badSize = "--size には辺が 1 から 16384 の WxH を指定してください ('%s' は使えません)",
-    .badTicks = "--ticks には 0 以上の整数を指定してください ('%s' は使えません)",
-    .badSeed = "--seed には 0 から 4294967295 の整数を指定してください ('%s' は使えません)",
-    .unknownOption = "不明なオプション '%s'",
-    .desktopRequired = "--desktop は必須です",
-    .noFileAt = "%s: %s にファイルがありません",
-    .badEvery = "%s には 1 以上の整数を指定してください ('%s' は使えません)",
-    .animateWithoutWebp = "--animate: この morravix-render は WebP を書けません (Linux 版は書けます)",
-    .animateNeedsWebpOut = "--animate はアニメーション WebP を書きます: --out には .webp で終わる名前を指定してください",
-    .animateNeedsTicks = "--animate には 1 フレーム分として --every 以上の --ticks が必要です",
-    .webpNeedsAnimate = "--out %s はアニメーションです: --animate を付けてください (静止画は .png)",
-    .everyWithoutFrames = "--every は --animate と --frames で残すティックを選びます",
-    .traceOrDigest = "--trace と --digest はどちらも標準出力に書きます: 一方を選んでください",
-    .webpTooLarge = "WebP の画像は %s x %s ピクセルまでです (%s x %s は書けません)",
-    .webpBadDelay = "WebP のフレーム間隔は 1 から %s ms までです (%s は使えません)",
-    .webpWrongLibrary = "WebP ライブラリがこのプログラムの作成時のものと違います",
-    .webpNoMemory = "WebP アニメーションのためのメモリがありません",
-    .webpTooLong = "WebP アニメーションは %s ms までです",
-    .webpEncoder = "WebP エンコーダ: %s",
+    .optionWantsNumber = "%s には整数を指定してください ('%s' は使えません)",
+    .optionWantsWord = "%s には %s か %s を指定してください ('%s' は使えません)",
+    .argumentIgnored = "無視しました: %s",
 };
 
 // Written for this program. The dialog's words fit the controls the Japanese ones were
@@ -224,100 +193,55 @@ constinit const Texts kEnglishTexts{
     .notePixelsOverWorkLimit = "frame work limit reached: %s is %s x %s, more than the %s pixels left to decode",
     .notePixelsOverMemoryLimit = "frame memory limit reached: %s is %s x %s; decoding it takes %s bytes, and loading can still hold %s",
     .noteFrameError = "frame file cannot be loaded: %s",
-    .noteLineFeedsOnly = "this file has LF line ends only: the format needs CR or CR LF",
     .noteByteOrderMark = "a UTF-8 byte-order mark stands before %s: save the file without it",
     .noteFoundConverted = "%s was found under its name in the other encoding (Shift-JIS or UTF-8)",
     .scriptOverLimit = "the script file is larger than 16 MiB: nothing after its first 16 MiB is read",
+    .frameStretched = "frame %s is %s x %s: stretched to the first frame's %s x %s",
+    .scriptMarkerInFrames = "[ScriptDef] stands inside the frame section: is [/PtnDef] missing?",
+    .markerInOtherCase = "%s is not the marker %s: markers match letter for letter, case included",
+    .frameLineFullPath = "frame line %s is a full path: frames are looked up in the script's folder, so it loads only when the script is named without a folder",
     .noteNoFile = "no file at %s",
     .noteIsFolder = "%s is a folder",
     .noteNotRegularFile = "%s is not a regular file",
-    .noteScriptFoundConverted = "the script was found under its name in the other encoding (Shift-JIS or UTF-8): %s",
-    .linuxUsage = "usage: %s [SWITCH]\n"
-                  "  /s, -s, or none    the saver, full screen over a snapshot of the desktop\n"
-                  "  /c, -c             the settings dialog\n"
+    .noFrameLoaded = "no frame loaded from %s: %s",
+    .frameSectionEmpty = "the frame section names no frame",
+    .linuxUsage = "usage: %s [SWITCH] [OPTION VALUE]...\n"
+                  "  /c, -c, or none    the settings dialog\n"
+                  "  /s, -s             the saver, full screen over a snapshot of the desktop\n"
                   "  /p WINDOW, -p WINDOW\n"
                   "                     the saver inside that X window (decimal, or $ hexadecimal)\n"
                   "  -root, --root      the saver inside the window xscreensaver lends\n"
                   "                     (XSCREENSAVER_WINDOW), else on the desktop; only xscreensaver\n"
                   "                     or SIGTERM ends it\n"
                   "  -speed MS, -count N, -mode a|b, -script PATH\n"
-                  "                     with a switch that runs the saver: that setting for this run,\n"
-                  "                     over the settings file\n"
+                  "                     with a switch that runs the saver, or alone for the saver:\n"
+                  "                     that setting for this run, over the settings file\n"
                   "  /a                 change the saver password (nothing on Linux)\n"
-                  "  -h, --help         this text\n"
-                  "  --version          the version\n",
-    .cannotMakeFolder = "cannot make the folder %s: %s",
-    .folderOfAnotherUser = "the folder %s belongs to another user: give a folder of your own",
-    .imageHasNoPixels = "%s holds no picture",
-    .desktopImageError = "--desktop %s: %s",
-
-    .checkUsage = "usage: morravix-check settings [--json] [FILE] | script ARGS...\n",
-    .checkSettingsUsage = "usage: morravix-check settings [--json] [FILE]\n",
-    .checkScriptUsage = "usage: morravix-check script [--json] [--frames DIR] FILE\n",
-    .reportFile = "file: %s",
-    .reportMissingFile = "file: %s (missing: defaults)",
-    .reportFrames = "frames: %d of %d x %d",
-    .reportSteps = "steps: %d",
-    .reportStep = "  %d: frame %d for %d ms",
-    .reportNoteAtLine = "line %d: %s",
-    .reportNoteAtEnd = "end of file: %s",
-    .reportError = "error: %s",
-    .reportNote = "note: %s",
-
-    .renderUsage = "usage: morravix-render [--desktop IMAGE] [--size WxH] [--settings INI] [--script MVS]\n"
-                   "                       [--ticks N] [--seed S] [--out FILE.png | --animate --out FILE.webp]\n"
-                   "                       [--every K] [--frames DIR] [--trace | --digest N]\n",
+                  "  -h, -help, -?, --help\n"
+                  "                     this text\n"
+                  "  --version          the version\n"
+                  "Switches match in either letter case. Outside xscreensaver a wrong switch, option or\n"
+                  "value ends the program with this text (exit code 2); under it each is passed over\n"
+                  "with a line.\n",
+    .unknownArgument = "unknown switch or option '%s'",
     .optionNeedsValue = "%s needs a value",
-    .badSize = "--size wants WxH with sides of 1 to 16384, not '%s'",
-    .badTicks = "--ticks wants a whole number of 0 or more, not '%s'",
-    .badSeed = "--seed wants a whole number of 0 to 4294967295, not '%s'",
-    .unknownOption = "unknown option '%s'",
-    .desktopRequired = "--desktop is required",
-    .noFileAt = "%s: no file at %s",
-    .badEvery = "%s wants a whole number of 1 or more, not '%s'",
-    .animateWithoutWebp = "--animate: this build of morravix-render writes no WebP; the Linux build does",
-    .animateNeedsWebpOut = "--animate writes an animated WebP: give --out a name ending in .webp",
-    .animateNeedsTicks = "--animate needs --ticks of at least --every, for one frame",
-    .webpNeedsAnimate = "--out %s is an animation: add --animate (a still is written as .png)",
-    .everyWithoutFrames = "--every picks the ticks of --animate and --frames",
-    .traceOrDigest = "--trace and --digest both write to standard output: pick one",
-    .webpTooLarge = "WebP holds pictures of up to %s x %s pixels, not %s x %s",
-    .webpBadDelay = "WebP holds frame delays of 1 to %s ms, not %s",
-    .webpWrongLibrary = "the WebP library is not the one this program was built with",
-    .webpNoMemory = "no memory for a WebP animation",
-    .webpTooLong = "a WebP animation runs at most %s ms",
-    .webpEncoder = "WebP encoder: %s",
+    .optionWantsNumber = "%s wants a whole number, not '%s'",
+    .optionWantsWord = "%s wants %s or %s, not '%s'",
+    .argumentIgnored = "ignored: %s",
 };
 
-const Texts& textsIn(Language language) {
-    return language == Language::Japanese ? kJapaneseTexts : kEnglishTexts;
+template <>
+const TextTables<Texts>& textTables<Texts>() {
+    static constexpr TextTables<Texts> tables{kJapaneseTexts, kEnglishTexts};
+    return tables;
 }
 
-Language userLanguage() {
-    if (const char* chosen = std::getenv("MORRAVIX_LANG")) {
-        const std::string_view name(chosen);
-        if (name == "ja") return Language::Japanese;
-        if (name == "en") return Language::English;
-    }
-    return native::systemLanguageIsJapanese() ? Language::Japanese : Language::English;
+const Texts& textsIn(Language language) {
+    return textTables<Texts>().in(language);
 }
 
 const Texts& texts() {
-    return textsIn(userLanguage());
-}
-
-std::string fillPlaceholders(std::string_view pattern, const std::vector<std::string>& args) {
-    std::string out(pattern);
-    std::size_t from = 0;
-    for (const std::string& arg : args) {
-        const std::size_t text = out.find("%s", from);
-        const std::size_t number = out.find("%d", from);
-        const std::size_t at = std::min(text, number);
-        if (at == std::string::npos) break;
-        out.replace(at, 2, arg);
-        from = at + arg.size();
-    }
-    return out;
+    return textTables<Texts>().forUser();
 }
 
 } // namespace morravix

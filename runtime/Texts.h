@@ -1,20 +1,20 @@
-// Every text the user reads (UTF-8), one table per language. The Japanese table holds the
+// Every text of the program the user reads (UTF-8; the tools keep theirs in
+// tools/ToolTexts.h), one table per language. The Japanese table holds the
 // program's original texts exactly; the English one is written to fit the same controls at
 // the same font. A table that leaves a text out does not build with GCC's warnings (its
 // members have no defaults), so a new text always comes in both languages.
 //
-// The language follows the user: MORRAVIX_LANG=ja or en when set, else the system's user
-// interface language (Japanese for Japanese, English for any other). The settings file,
-// its keys, the script format and the tools' JSON do not change with it.
+// The language follows the user (runtime/TextTable.h); the settings file, its keys, the
+// script format and the tools' JSON do not change with it.
 #pragma once
 
-#include <string>
 #include <string_view>
-#include <vector>
+
+#include "runtime/TextTable.h"
 
 namespace morravix {
 
-// Placeholders: "%s" for a text, "%d" for a number, filled in the order they stand.
+// Placeholders as fillPlaceholders() fills them.
 struct Texts {
     std::string_view applicationTitle;
 
@@ -95,95 +95,42 @@ struct Texts {
     std::string_view notePixelsOverWorkLimit;   // %s the line, %s x %s its size, %s the pixels left
     std::string_view notePixelsOverMemoryLimit; // %s the line, %s x %s, %s the bytes decoding takes, %s the room
     std::string_view noteFrameError;            // %s the line; the error itself follows
-    std::string_view noteLineFeedsOnly;
     std::string_view noteByteOrderMark;         // %s the marker
     std::string_view noteFoundConverted;        // %s the line
     std::string_view scriptOverLimit;
+    std::string_view frameStretched;        // %s the line, %s x %s its size, %s x %s the first frame's
+    std::string_view scriptMarkerInFrames;
+    std::string_view markerInOtherCase;     // %s the line, %s the marker
+    std::string_view frameLineFullPath;     // %s the line
     // The script path itself (%s the path).
     std::string_view noteNoFile;
     std::string_view noteIsFolder;
     std::string_view noteNotRegularFile;
-    std::string_view noteScriptFoundConverted; // %s the path found
+    // The Linux saver's log when a script loaded no frame.
+    std::string_view noFrameLoaded;         // %s the script's path, %s why
+    std::string_view frameSectionEmpty;
 
     // Linux: what `morravix --help` prints (%s the program's name).
     std::string_view linuxUsage;
-
-    // The tools' own messages.
-    std::string_view cannotMakeFolder;          // %s the folder, %s the system's reason
-    std::string_view folderOfAnotherUser;       // %s the folder
-    std::string_view imageHasNoPixels;          // %s the path
-    std::string_view desktopImageError;         // %s the path, %s the image's error
-
-    // morravix-check.
-    std::string_view checkUsage;
-    std::string_view checkSettingsUsage;
-    std::string_view checkScriptUsage;
-    std::string_view reportFile;            // %s the path
-    std::string_view reportMissingFile;     // %s the path
-    std::string_view reportFrames;          // %d frames of %d x %d
-    std::string_view reportSteps;           // %d
-    std::string_view reportStep;            // %d the step, %d the frame, %d the ms
-    std::string_view reportNoteAtLine;      // %d the line, %s the note
-    std::string_view reportNoteAtEnd;       // %s the note
-    std::string_view reportError;           // %s the message
-    std::string_view reportNote;            // %s a note on the script's path
-
-    // morravix-render.
-    std::string_view renderUsage;
+    // Linux: what is wrong with a command line.
+    std::string_view unknownArgument;       // %s the argument
     std::string_view optionNeedsValue;      // %s the option
-    std::string_view badSize;               // %s the value
-    std::string_view badTicks;              // %s the value
-    std::string_view badSeed;               // %s the value
-    std::string_view unknownOption;         // %s the option
-    std::string_view desktopRequired;
-    std::string_view noFileAt;              // %s the option, %s the path
-    std::string_view badEvery;              // %s the option, %s the value
-    std::string_view animateWithoutWebp;
-    std::string_view animateNeedsWebpOut;
-    std::string_view animateNeedsTicks;
-    std::string_view webpNeedsAnimate;      // %s the out path
-    std::string_view everyWithoutFrames;
-    std::string_view traceOrDigest;
-    std::string_view webpTooLarge;          // %s %s the largest side twice, %s %s the size
-    std::string_view webpBadDelay;          // %s the longest delay, %s the delay
-    std::string_view webpWrongLibrary;
-    std::string_view webpNoMemory;
-    std::string_view webpTooLong;           // %s the longest run in ms
-    std::string_view webpEncoder;           // %s the encoder's reason
+    std::string_view optionWantsNumber;     // %s the option, %s the value
+    std::string_view optionWantsWord;       // %s the option, %s %s its two words, %s the value
+    std::string_view argumentIgnored;       // %s what is wrong, under xscreensaver
 };
 
 extern const Texts kJapaneseTexts;
 extern const Texts kEnglishTexts;
 
-enum class Language { Japanese, English };
+template <>
+const TextTables<Texts>& textTables<Texts>();
 
 const Texts& textsIn(Language language);
-// MORRAVIX_LANG ("ja" or "en") when set to one of them, else the system's language.
-Language userLanguage();
 // The table of the user's language.
 const Texts& texts();
 
-// One text of the tables, in whichever language it is shown.
+// One text of the program's tables.
 using TextRef = std::string_view Texts::*;
-
-// `pattern` with its placeholders filled by `args` in order; placeholders left over stay.
-std::string fillPlaceholders(std::string_view pattern, const std::vector<std::string>& args);
-
-// A text of the tables with what fills its placeholders, so that it can be shown in either
-// language: the tools' JSON shows errors in Japanese whatever the user reads.
-class Message {
-public:
-    Message(TextRef text, std::vector<std::string> args = {}) : text_(text), args_(std::move(args)) {}
-    std::string text(const Texts& table = texts()) const { return fillPlaceholders(table.*text_, args_); }
-
-private:
-    TextRef text_;
-    std::vector<std::string> args_;
-};
-
-namespace native {
-// True when the system's user interface language is Japanese.
-bool systemLanguageIsJapanese();
-} // namespace native
 
 } // namespace morravix

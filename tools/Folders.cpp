@@ -5,7 +5,7 @@
 
 #include "runtime/Errors.h"
 #include "runtime/Paths.h"
-#include "runtime/Texts.h"
+#include "tools/ToolTexts.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -17,10 +17,10 @@ namespace morravix {
 void makeFolders(const std::string& path) {
     std::error_code error;
     std::filesystem::create_directories(path, error);
-    if (error) throw Error(Message(&Texts::cannotMakeFolder, {pathForDisplay(path), error.message()}));
+    if (error) throw Error(Message(&ToolTexts::cannotMakeFolder, {pathForDisplay(path), error.message()}));
 #ifndef _WIN32
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && info.st_uid != ::geteuid()) throw Error(&Texts::folderOfAnotherUser, pathForDisplay(path));
+    if (::stat(path.c_str(), &info) == 0 && info.st_uid != ::geteuid()) throw Error(&ToolTexts::folderOfAnotherUser, pathForDisplay(path));
 #endif
 }
 

@@ -63,6 +63,17 @@ void HeadlessDialogForm::setText(std::string_view name, const std::string& value
     texts_.find(name)->second = value;
 }
 
+void HeadlessDialogForm::setPlaceholder(std::string_view name, const std::string& text) {
+    control(name, ControlKind::Edit);
+    placeholders_.insert_or_assign(std::string(name), text);
+}
+
+std::string HeadlessDialogForm::placeholder(std::string_view name) const {
+    control(name, ControlKind::Edit);
+    const auto found = placeholders_.find(name);
+    return found == placeholders_.end() ? std::string() : found->second;
+}
+
 void HeadlessDialogForm::close() {
     visible_ = false;
     application_.terminate();

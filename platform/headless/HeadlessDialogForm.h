@@ -25,7 +25,11 @@ public:
     void setRadioIndex(std::string_view control, std::int32_t index) override;
     std::string text(std::string_view control) const override;
     void setText(std::string_view control, const std::string& text) override;
+    void setPlaceholder(std::string_view control, const std::string& text) override;
     void close() override;
+
+    // The placeholder an edit field was given; empty when none.
+    std::string placeholder(std::string_view control) const;
 
     // What the user does: a button click goes to the handler under the error policy.
     void click(std::string_view button);
@@ -47,6 +51,7 @@ private:
     std::map<std::string, std::int32_t, std::less<>> integers_; // scroll positions, radio indices
     std::map<std::string, bool, std::less<>> checks_;
     std::map<std::string, std::string, std::less<>> texts_;
+    std::map<std::string, std::string, std::less<>> placeholders_;
 };
 
 } // namespace morravix::headless

@@ -83,6 +83,9 @@ public:
 
     void setArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
     void setExecutablePath(std::string path) { executablePath_ = std::move(path); }
+    // None unless a test gives one: the render tool's runs have no bundled figures.
+    void setSamplesFolder(std::string folder) { samplesFolder_ = std::move(folder); }
+    const std::vector<std::string>& logLines() const { return logLines_; }
 
     const std::vector<ErrorBox>& errorBoxes() const { return errorBoxes_; }
 
@@ -101,6 +104,8 @@ public:
     std::unique_ptr<Library> loadLibrary(const std::string& fullPath) override;
     std::vector<std::string> arguments() override { return arguments_; }
     std::string executablePath() override { return executablePath_; }
+    std::string samplesFolder() override { return samplesFolder_; }
+    void logLine(const std::string& line) override { logLines_.push_back(line); }
     void showErrorBox(const std::string& caption, const std::string& message) override;
 
     // For the libraries this system hands out.
@@ -125,6 +130,8 @@ private:
     std::vector<LibraryEvent> libraryEvents_;
     std::vector<std::string> arguments_;
     std::string executablePath_;
+    std::string samplesFolder_;
+    std::vector<std::string> logLines_;
     std::vector<ErrorBox> errorBoxes_;
 };
 

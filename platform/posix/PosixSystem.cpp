@@ -1,7 +1,10 @@
 // The clocks are read with clock_gettime: the monotonic one for time, the wall clock for seeds.
 #include "platform/posix/PosixSystem.h"
 
+#include <cstdio>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "runtime/Paths.h"
 
@@ -43,5 +46,18 @@ std::unique_ptr<Library> PosixSystem::loadLibrary(const std::string&) { return n
 std::vector<std::string> PosixSystem::arguments() { return arguments_; }
 
 std::string PosixSystem::executablePath() { return morravix::executablePath(); }
+
+std::string PosixSystem::samplesFolder() {
+    const std::string executable = executablePath();
+    if (std::string installed = installedSamplesFolder(executable); !installed.empty()) return installed;
+    // The build tree has no share/ beside its programs; its samples are the sources'.
+    std::error_code error;
+    if (std::filesystem::equivalent(std::filesystem::path(executable).parent_path(), MORRAVIX_BUILD_FOLDER, error)) {
+        return MORRAVIX_SOURCE_SAMPLES;
+    }
+    return {};
+}
+
+void PosixSystem::logLine(const std::string& line) { std::fprintf(stderr, "morravix: %s\n", line.c_str()); }
 
 } // namespace morravix::posix

@@ -39,6 +39,10 @@ public:
     std::unique_ptr<Library> loadLibrary(const std::string& fullPath) override;
     std::vector<std::string> arguments() override;
     std::string executablePath() override;
+    // share/morravix/samples/ under the installed prefix; the source tree's samples/ when
+    // run from the build tree.
+    std::string samplesFolder() override;
+    void logLine(const std::string& line) override;
 
 protected:
     const std::vector<std::string>& argumentList() const { return arguments_; }

@@ -253,6 +253,10 @@ void QtDialogForm::setText(std::string_view control, const std::string& text) {
     static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->setText(QString::fromStdString(pathForDisplay(text)));
 }
 
+void QtDialogForm::setPlaceholder(std::string_view control, const std::string& text) {
+    static_cast<QLineEdit*>(find(control, ControlKind::Edit).widget)->setPlaceholderText(QString::fromStdString(text));
+}
+
 void QtDialogForm::close() {
     if (closed_) return;
     if (dialog_->isModal()) {

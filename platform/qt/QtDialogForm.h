@@ -52,6 +52,7 @@ public:
     void setRadioIndex(std::string_view control, std::int32_t index) override;
     std::string text(std::string_view control) const override;
     void setText(std::string_view control, const std::string& text) override;
+    void setPlaceholder(std::string_view control, const std::string& text) override;
     void close() override;
 
 private:

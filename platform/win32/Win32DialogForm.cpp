@@ -387,6 +387,15 @@ void Win32DialogForm::setText(std::string_view name, const std::string& text) {
     }
 }
 
+void Win32DialogForm::setPlaceholder(std::string_view name, const std::string& text) {
+    // The cue banner of version 6 of the common controls, which the manifest asks for; it
+    // stays while the field has the focus.
+    if (const Control* control = find(name, ControlKind::Edit)) {
+        const std::wstring wide = wideFromUtf8(text);
+        SendMessageW(control->window, EM_SETCUEBANNER, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+}
+
 void Win32DialogForm::close() {
     if (closed_) return;
     closed_ = true;

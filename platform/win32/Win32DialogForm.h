@@ -47,6 +47,7 @@ public:
     // Edit texts are paths and so bytes of the ANSI code page.
     std::string text(std::string_view control) const override;
     void setText(std::string_view control, const std::string& text) override;
+    void setPlaceholder(std::string_view control, const std::string& text) override;
     void close() override;
 
 private:

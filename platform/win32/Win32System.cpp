@@ -162,6 +162,8 @@ std::vector<std::string> Win32System::arguments() { return splitCommandLine(GetC
 
 std::string Win32System::executablePath() { return morravix::executablePath(); }
 
+std::string Win32System::samplesFolder() { return extractFilePath(executablePath()) + "samples\\"; }
+
 void Win32System::showErrorBox(const std::string& caption, const std::string& message) {
     // Owned by our active window when there is one, and top-most, so that the box is never
     // hidden behind the top-most saver window.

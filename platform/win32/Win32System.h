@@ -20,6 +20,9 @@ public:
     std::unique_ptr<Library> loadLibrary(const std::string& fullPath) override;
     std::vector<std::string> arguments() override;
     std::string executablePath() override;
+    // samples\ beside the .scr, as the zip lays it out.
+    std::string samplesFolder() override;
+    void logLine(const std::string&) override {}
     void showErrorBox(const std::string& caption, const std::string& message) override;
 };
 

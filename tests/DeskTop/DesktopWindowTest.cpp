@@ -1,6 +1,7 @@
 // The saver window's life: what creation does and in which order, what survives a failed
 // creation, the system command it swallows, and the input that ends it.
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include <gtest/gtest.h>
@@ -8,7 +9,9 @@
 #include "DeskTop/TDesktopWindow.h"
 #include "runtime/Random.h"
 #include "runtime/Texts.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/SaverProgram.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace morravix::testing {
 namespace {
@@ -160,6 +163,54 @@ TEST_F(DesktopWindowTest, AFailedCreationStillShowsTheBackgroundAndClosesOnInput
     EXPECT_TRUE(program.saverClosed());
     EXPECT_EQ(program.system.screenSaverRunningHistory(), (std::vector<bool>{true, false}));
     EXPECT_EQ(program.system.cursorCount(), 0);
+}
+
+// With no script chosen the bundled chick plays, and the setting stays empty.
+TEST_F(DesktopWindowTest, WithNoScriptChosenTheBundledScriptPlays) {
+    const std::string samples = program.folder.file("samples") + static_cast<char>(std::filesystem::path::preferred_separator);
+    program.folder.writeBmp("samples/chick/stand.bmp", solidImage(5, 4, 0xFF0000));
+    program.folder.write("samples/chick/chick.mvs", "[PtnDef]\r\nstand.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-100\r\n[/ScriptDef]\r\n");
+    program.system.setSamplesFolder(samples);
+    create();
+    EXPECT_EQ(state().script.PatternCount, 1);
+    EXPECT_EQ(state().script.ImageList1.width(), 5);
+    EXPECT_EQ(state().settings.scriptPath, "");
+    EXPECT_TRUE(program.system.logLines().empty());
+}
+
+// A saver that shows no figure looks as if it never started: the log says why, once.
+TEST(DesktopWindowLog, AScriptThatLoadsNoFrameIsLoggedWithTheReason) {
+    const ScopedEnvironment english("MORRAVIX_LANG", "en");
+    struct Row {
+        const char* name;
+        const char* text; // null: no file
+        const char* why;  // null: nothing is logged
+    };
+    const Row rows[] = {
+        {"missing.mvs", nullptr, "no file at "},
+        {"unmarked.mvs", "stand.bmp\r\n", "no [PtnDef] line"},
+        {"empty.mvs", "[PtnDef]\n[/PtnDef]\n[ScriptDef]\n[/ScriptDef]\n", "the frame section names no frame"},
+        {"typo.mvs", "[PtnDef]\nstnad.bmp\n[/PtnDef]\n", "frame file not found: stnad.bmp"},
+        {"good.mvs", "[PtnDef]\nstand.bmp\n[/PtnDef]\n[ScriptDef]\n0-100\n[/ScriptDef]\n", nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SaverProgram program;
+        program.folder.writeBmp("stand.bmp", solidImage(2, 2, 0xFF0000));
+        const std::string script = program.folder.file(row.name);
+        if (row.text != nullptr) program.folder.write(row.name, row.text);
+        program.writeSettings("[Morravix]\nScript=" + script + "\n");
+        program.system.setArguments({program.executable(), "/s"});
+        const ProgramContext context; // the window keeps a reference to it
+        TDesktopWindow window(program.app, program.system, context);
+        program.app.createSaverForm(window);
+        if (row.why == nullptr) {
+            EXPECT_TRUE(program.system.logLines().empty());
+            continue;
+        }
+        const std::string why = row.text == nullptr ? row.why + script : row.why;
+        EXPECT_EQ(program.system.logLines(), std::vector<std::string>{"no frame loaded from " + script + ": " + why});
+    }
 }
 
 TEST_F(DesktopWindowTest, CreationParamsStayAPopupOrBecomeAChildOfThePreviewParent) {

@@ -122,8 +122,8 @@ TEST(CloseQuery, OnlyTheSystemsSaverRunAsksForThePassword) {
     };
     const std::vector<Row> rows{
         {{}, true},                          {{"morravix.scr"}, true},        {{"morravix.scr", "/s"}, true},
-        {{"morravix.scr", "-s", "x"}, true}, {{"morravix.scr", "/p", "5"}, false}, {{"morravix.scr", "/S"}, false},
-        {{"morravix.scr", "-a"}, false},     {{"morravix.scr", ""}, false},   {{"morravix.scr", "/s:1"}, false},
+        {{"morravix.scr", "-s", "x"}, true}, {{"morravix.scr", "/p", "5"}, false}, {{"morravix.scr", "/S"}, true},
+        {{"morravix.scr", "-S"}, true},      {{"morravix.scr", "/P", "5"}, false}, {{"morravix.scr", "-a"}, false},     {{"morravix.scr", ""}, false},   {{"morravix.scr", "/s:1"}, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));

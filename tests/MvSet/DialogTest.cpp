@@ -41,6 +41,7 @@ TEST(SettingsDialog, WithoutASettingsFileShowsTheDefaultsAndOkCreatesTheFile) {
     SaverProgram program;
     const std::string file = SettingsFilePath(program.executable());
     ASSERT_FALSE(std::filesystem::exists(file));
+    program.system.setSamplesFolder("/opt/m/samples/");
     EXPECT_EQ(runDialog(program,
                         [](headless::HeadlessDialogForm& dialog) {
                             EXPECT_EQ(dialog.scrollPosition(P::kSpeedSB), 10);
@@ -50,6 +51,8 @@ TEST(SettingsDialog, WithoutASettingsFileShowsTheDefaultsAndOkCreatesTheFile) {
                             EXPECT_TRUE(dialog.checked(P::kStopOnMouseMoveCbx));
                             EXPECT_TRUE(dialog.checked(P::kStopOnMouseClickCbx));
                             EXPECT_EQ(dialog.text(P::kScriptFileEd), "");
+                            // What an empty field plays; it is not stored.
+                            EXPECT_EQ(dialog.placeholder(P::kScriptFileEd), "/opt/m/samples/chick/chick.mvs");
                             dialog.click(P::kOkBtn);
                         }),
               0);

@@ -74,10 +74,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ModeRow{"/c:x", Ran::Settings, false}, ModeRow{"/p <host>", Ran::Preview, false},
                       ModeRow{"-p <host>", Ran::Preview, false}, ModeRow{"/p <host> extra", Ran::Preview, false},
                       ModeRow{"/a", Ran::ChangePassword, false},
-                      // Not switches: the full-screen saver that closes without a password. "/S"
-                      // is what Explorer's Test verb and a double click run.
-                      ModeRow{"-a", Ran::SaverFullScreen, false}, ModeRow{"/S", Ran::SaverFullScreen, false},
-                      ModeRow{"/C", Ran::SaverFullScreen, false}, ModeRow{"/C:42", Ran::SaverFullScreen, false},
+                      // In either letter case, as the system's screen-saver library reads them.
+                      ModeRow{"/S", Ran::SaverFullScreen, true}, ModeRow{"-S", Ran::SaverFullScreen, true},
+                      ModeRow{"/C", Ran::Settings, false}, ModeRow{"/C:42", Ran::Settings, false},
+                      ModeRow{"-C:42", Ran::Settings, false}, ModeRow{"/P <host>", Ran::Preview, false},
+                      ModeRow{"/A", Ran::ChangePassword, false},
+                      // Not switches: the full-screen saver that closes without a password.
+                      ModeRow{"-a", Ran::SaverFullScreen, false},
                       ModeRow{"/c42", Ran::SaverFullScreen, false}, ModeRow{"/s:123", Ran::SaverFullScreen, false},
                       ModeRow{"\"\"", Ran::SaverFullScreen, false}, ModeRow{"/x", Ran::SaverFullScreen, false}));
 

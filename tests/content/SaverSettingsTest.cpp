@@ -116,6 +116,16 @@ TEST(SaverSettings, LongScriptIsReadAsItsFirst1023Characters) {
     EXPECT_EQ(readStored(folder, "Script", script).scriptPath, script.substr(0, 1023));
 }
 
+TEST(SaverSettings, WithNoScriptChosenTheBundledOnePlays) {
+    SaverSettings chosen;
+    chosen.scriptPath = "/home/a/walk.mvs";
+    EXPECT_EQ(scriptToPlay(chosen, "/usr/share/morravix/samples/"), "/home/a/walk.mvs");
+    EXPECT_EQ(scriptToPlay(SaverSettings{}, "/usr/share/morravix/samples/"), "/usr/share/morravix/samples/chick/chick.mvs");
+    EXPECT_EQ(scriptToPlay(SaverSettings{}, "C:\\Savers\\samples\\"), "C:\\Savers\\samples\\chick\\chick.mvs");
+    // A run with no samples folder plays nothing.
+    EXPECT_EQ(scriptToPlay(SaverSettings{}, ""), "");
+}
+
 TEST(SaverSettings, RoundTripKeepsValuesAndForeignLines) {
     TempFolder folder;
     const std::string before = "; written by hand\r\n[Other]\r\nSpeed=99\r\n\r\n[MORRAVIX]\r\n; keep me\r\n"

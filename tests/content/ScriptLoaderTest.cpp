@@ -23,7 +23,7 @@ namespace morravix {
 
 // gtest finds it beside the type.
 void PrintTo(const ScriptNote& note, std::ostream* out) {
-    *out << "line " << note.line << ": " << note.text.text(kEnglishTexts);
+    *out << "line " << note.line << ": " << note.text.text(Language::English);
 }
 
 namespace {
@@ -86,7 +86,7 @@ MATCHER(SameStep, "") {
 
 // The notes as morravix-check's JSON shows them, in English.
 MATCHER_P2(IsNote, line, text, "") {
-    return arg.line == line && arg.text.text(kEnglishTexts) == text;
+    return arg.line == line && arg.text.text(Language::English) == text;
 }
 
 // Three 4 x 4 frames whose top-left pixel is white, so that pixel is transparent.
@@ -117,7 +117,9 @@ TEST_F(ScriptLoader, ExampleScriptFillsStripAndTable) {
     EXPECT_EQ(data.ImageList1.width(), 6);
     EXPECT_EQ(data.ImageList1.height(), 5);
     EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 200), IsStep(1, 200), IsStep(2, 400), IsStep(1, 200)));
-    EXPECT_TRUE(notes.empty());
+    // The frames of other sizes are stretched to the first one's, and the author is told.
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, "frame walk2.bmp is 4 x 4: stretched to the first frame's 6 x 5"),
+                                              IsNote(5, "frame img\\turn.bmp is 12 x 10: stretched to the first frame's 6 x 5")));
     // Frame 2 is the sub-folder's, halved to 6 x 5, its white corner keyed out.
     const Bitmap turn = drawnFrame(data, 2);
     EXPECT_EQ(turn.pixel(0, 0), kBackground);
@@ -173,7 +175,8 @@ TEST(ScriptFromBytes, LoadsWithTheFramesTheSourceGives) {
     EXPECT_EQ(data.ImageList1.width(), 3);
     EXPECT_EQ(data.ImageList1.height(), 2);
     EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(1, 20)));
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, "frame file not found: c.bmp")));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame b.bmp is 6 x 4: stretched to the first frame's 3 x 2"),
+                                              IsNote(4, "frame file not found: c.bmp")));
 
     // Every load starts afresh, from bytes as from a path.
     LoadScript("no sections", frames, data);
@@ -369,13 +372,14 @@ TEST_F(ScriptLoader, ScriptMarkerInFrameSectionEndsIt) {
     load(crlfLines({"[PtnDef]", "walk1.bmp", "[ScriptDef]", "0-100", "[/ScriptDef]"}));
     EXPECT_EQ(data.PatternCount, 1);
     EXPECT_EQ(data.ScriptCount, 0);
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [ScriptDef]"), IsNote(0, "no [ScriptDef] line")));
+    // The author is told what the marker was taken for, and not that it is missing.
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "[ScriptDef] stands inside the frame section: is [/PtnDef] missing?")));
 
     // A second script marker after it is found.
     notes.clear();
     load(crlfLines({"[PtnDef]", "walk1.bmp", "[ScriptDef]", "0-100", "[ScriptDef]", "0-300"}));
     EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 300)));
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: [ScriptDef]"),
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "[ScriptDef] stands inside the frame section: is [/PtnDef] missing?"),
                                               IsNote(0, "file ends inside the script section")));
 }
 
@@ -385,8 +389,21 @@ TEST_F(ScriptLoader, FullPathFrameLineNamesNoFile) {
         notes.clear();
         load(crlfLines({"[PtnDef]", "walk1.bmp", line, "walk3.bmp", "[/PtnDef]"}));
         EXPECT_EQ(data.PatternCount, 1);
-        EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: " + line), IsNote(0, "no [ScriptDef] line")));
+        EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame line " + line +
+                                                                " is a full path: frames are looked up in the script's folder, so it "
+                                                                "loads only when the script is named without a folder"),
+                                                  IsNote(0, "no [ScriptDef] line")));
     }
+}
+
+// A marker in another letter case is no marker; the author is told which it would be.
+TEST_F(ScriptLoader, AMarkerInAnotherLetterCaseIsNamed) {
+    load(crlfLines({"[ptndef]", "[PtnDef]", "walk1.bmp", "[/PTNDEF]", "[Scriptdef]"}));
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(1, "[ptndef] is not the marker [PtnDef]: markers match letter for letter, case included"),
+                                              IsNote(4, "[/PTNDEF] is not the marker [/PtnDef]: markers match letter for letter, case included"),
+                                              IsNote(5, "[Scriptdef] is not the marker [ScriptDef]: markers match letter for letter, case included"),
+                                              IsNote(0, "no [ScriptDef] line")));
 }
 
 TEST_F(ScriptLoader, FolderIsNoFrameFile) {
@@ -443,25 +460,24 @@ TEST_F(ScriptLoader, CtrlZEndsTheFileMidLine) {
     EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(3, "frame file not found: walk"), IsNote(0, "no [ScriptDef] line")));
 }
 
-TEST_F(ScriptLoader, LineFeedsAloneMakeOneLongLine) {
+// Linux editors write LF line ends; such a script loads as its CR LF twin does.
+TEST_F(ScriptLoader, LineFeedsAloneEndLines) {
     load("[PtnDef]\nwalk1.bmp\n[/PtnDef]\n[ScriptDef]\n0-100\n[/ScriptDef]\n");
-    EXPECT_EQ(data.PatternCount, 0);
-    EXPECT_EQ(data.ScriptCount, 0);
-    // The author is told why, first.
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(1, std::string(kEnglishTexts.noteLineFeedsOnly)), IsNote(0, "no [PtnDef] line"),
-                                              IsNote(0, "no [ScriptDef] line")));
+    EXPECT_EQ(data.PatternCount, 1);
+    EXPECT_THAT(steps(data), ::testing::ElementsAre(IsStep(0, 100)));
+    EXPECT_THAT(notes, ::testing::IsEmpty());
 
-    // Line feeds inside a line of a CR LF file show in the note that line ends.
+    // Line ends mixed in one file, and the line numbers of the notes counting each.
     notes.clear();
-    load("[PtnDef]\r\nwalk1.bmp\nwalk2.bmp\r\n");
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(2, "frame file not found: walk1.bmp\\nwalk2.bmp"),
-                                              IsNote(0, "no [ScriptDef] line")));
+    load("[PtnDef]\r\nwalk1.bmp\nwalk2.bmp\r\nnone.bmp\n");
+    EXPECT_EQ(data.PatternCount, 2);
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, "frame file not found: none.bmp"), IsNote(0, "no [ScriptDef] line")));
 }
 
 TEST_F(ScriptLoader, AByteOrderMarkBeforeAMarkerIsNamed) {
     load("\xEF\xBB\xBF[PtnDef]\r\nwalk1.bmp\r\n[ScriptDef]\r\n");
     EXPECT_EQ(data.PatternCount, 0);
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(1, Message(&Texts::noteByteOrderMark, {"[PtnDef]"}).text(kEnglishTexts)),
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(1, Message(&Texts::noteByteOrderMark, {"[PtnDef]"}).text(Language::English)),
                                               IsNote(0, "no [PtnDef] line"), IsNote(0, "no [ScriptDef] line")));
 }
 
@@ -511,7 +527,7 @@ TEST_P(FrameError, StopsLoadingAndKeepsWhatCameBefore) {
     EXPECT_EQ(data.ImageList1.width(), 4);
     EXPECT_EQ(data.ScriptCount, 0);
     // The author learns which line and file the error came from.
-    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, Message(&Texts::noteFrameError, {"bad.bmp"}).text(kEnglishTexts))));
+    EXPECT_THAT(notes, ::testing::ElementsAre(IsNote(4, Message(&Texts::noteFrameError, {"bad.bmp"}).text(Language::English))));
 }
 
 std::vector<FrameErrorCase> frameErrorCases() {

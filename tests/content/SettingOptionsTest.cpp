@@ -71,5 +71,34 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty path is a path all the same: no script.
         OptionRow{"-script \"\"", 40, 7, 0, ""}));
 
+// What the Linux saver refuses outside xscreensaver, and passes over with a line under it.
+TEST(SettingOptionProblems, NameEachArgumentTheOptionsPassOver) {
+    struct Row {
+        const char* commandLine; // after the program's path
+        std::vector<std::string> problems;
+    };
+    const Row rows[] = {
+        {"", {}},
+        {"-count 12 --mode B -speed $10 -script \"/tmp/a b.mvs\"", {}},
+        {"-count 99", {}}, // held to the range, not refused
+        {"-count abc", {"-count wants a whole number, not 'abc'"}},
+        {"-mode c", {"-mode wants a or b, not 'c'"}},
+        {"--mode c", {"-mode wants a or b, not 'c'"}},
+        {"-count", {"-count needs a value"}},
+        {"--hlep", {"unknown switch or option '--hlep'"}},
+        {"/x", {"unknown switch or option '/x'"}},
+        {"-count 3 stray -fps", {"unknown switch or option 'stray'", "unknown switch or option '-fps'"}},
+        // An option takes the next argument whatever it is.
+        {"-script -count", {}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> problems;
+        for (const Message& problem : SettingOptionProblems(splitCommandLine(std::string("morravix ") + row.commandLine))) {
+            problems.push_back(problem.text(Language::English));
+        }
+        EXPECT_EQ(problems, row.problems) << row.commandLine;
+    }
+}
+
 } // namespace
 } // namespace morravix

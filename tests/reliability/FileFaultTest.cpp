@@ -265,7 +265,7 @@ TEST(ScriptOnAnUnreadablePath, APipeIsPassedOverInsteadOfWaitedOn) {
     EXPECT_EQ(data.PatternCount, 0);
     EXPECT_EQ(data.ScriptCount, 0);
     ASSERT_FALSE(notes.empty());
-    EXPECT_EQ(notes[0].text.text(kEnglishTexts), "frame file not found: pipe.bmp");
+    EXPECT_EQ(notes[0].text.text(Language::English), "frame file not found: pipe.bmp");
 }
 
 } // namespace

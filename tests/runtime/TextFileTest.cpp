@@ -54,8 +54,8 @@ TEST(TextFileTest, LineRules) {
     const std::vector<LineCase> cases = {
         {"CR ends a line", "one\rtwo\r", {"one", "two"}},
         {"an LF after the CR belongs to it", "one\r\ntwo", {"one", "two"}},
-        {"a lone LF does not end a line", "one\ntwo\r\nthree", {"one\ntwo", "three"}},
-        {"an LF before the CR stays in the line", "one\n\rtwo", {"one\n", "two"}},
+        {"a lone LF ends a line", "one\ntwo\r\nthree", {"one", "two", "three"}},
+        {"an LF before a CR ends a line of its own", "one\n\rtwo", {"one", "two"}},
         {"blank lines are skipped", "\r\n\r\n\r\none\r\r\n\r\ntwo", {"one", "two"}},
         {"leading blanks and control codes are skipped", " \t\x01\x1F[PtnDef]\r\n", {"[PtnDef]"}},
         {"trailing blanks stay", "[PtnDef] \t\r\n", {"[PtnDef] \t"}},
@@ -65,7 +65,8 @@ TEST(TextFileTest, LineRules) {
         {"empty file", "", {}},
         {"blanks only", " \r\n\t\n ", {}},
         {"no line end at the end", "last", {"last"}},
-        {"line feeds only make one line", "\n\none\ntwo\n", {"one\ntwo\n"}},
+        {"line feeds only, as Linux editors write", "\n\none\ntwo\n", {"one", "two"}},
+        {"the three line ends mixed", "one\rtwo\nthree\r\nfour", {"one", "two", "three", "four"}},
         {"double-byte characters pass as they are", "\x83\x65\x83\x58\x83\x67\r\n", {"\x83\x65\x83\x58\x83\x67"}},
         {"a NUL before a line is a blank", std::string("\0\0x", 3), {"x"}},
     };
@@ -90,15 +91,17 @@ TEST(TextFileTest, LinesOfAnyLength) {
         EXPECT_EQ(readAll(folder.write("long.txt", line + "\r\n" + "next\r\n")), (Lines{line, "next"}));
         EXPECT_EQ(readAll(folder.write("long-eof.txt", line + "\x1A" + "after")), (Lines{line}));
         EXPECT_EQ(readBytes(line + "\r\n" + "next\r\n"), (Lines{line, "next"}));
+        EXPECT_EQ(readAll(folder.write("long-lf.txt", line + "\n" + "next\n")), (Lines{line, "next"}));
     }
 }
 
-TEST(TextFileTest, LineNumbersCountEveryCarriageReturn) {
+TEST(TextFileTest, LineNumbersCountEveryLineEnd) {
     const TempFolder folder;
     std::vector<std::int32_t> numbers;
-    const Lines lines = readAll(folder.write("numbers.txt", "\r\n\r\nfirst\r\n  \r\nsecond\nstill\rthird\r\n\r\n"), &numbers);
-    EXPECT_EQ(lines, (Lines{"first", "second\nstill", "third"}));
-    EXPECT_EQ(numbers, (std::vector<std::int32_t>{3, 5, 6}));
+    const Lines lines = readAll(folder.write("numbers.txt", "\r\n\r\nfirst\r\n  \r\nsecond\nstill\rthird\r\n\n\n\rfourth\n\r\n"), &numbers);
+    EXPECT_EQ(lines, (Lines{"first", "second", "still", "third", "fourth"}));
+    // CR LF counts once; LF CR twice.
+    EXPECT_EQ(numbers, (std::vector<std::int32_t>{3, 5, 6, 7, 11}));
 }
 
 TEST(TextFileTest, ReadingAtTheEndGivesEmptyLines) {

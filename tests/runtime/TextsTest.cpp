@@ -70,12 +70,12 @@ TEST(Texts, PlaceholdersAreFilledInTheirOrder) {
 TEST(Texts, AnErrorShowsInTheUsersLanguageAndInEitherTable) {
     const Error error(&Texts::cannotWrite, "C:\\m.ini");
     EXPECT_EQ(error.message(), "C:\\m.ini に書き込めません"); // the tests run with Japanese selected
-    EXPECT_EQ(error.message(kEnglishTexts), "Cannot write to C:\\m.ini");
-    EXPECT_EQ(error.message(kJapaneseTexts), error.message());
+    EXPECT_EQ(error.message(Language::English), "Cannot write to C:\\m.ini");
+    EXPECT_EQ(error.message(Language::Japanese), error.message());
 
     const ScopedEnvironment english("MORRAVIX_LANG", "en");
     EXPECT_EQ(IoError(32).message(), "I/O error (32)");
-    EXPECT_EQ(IoError(32).message(kJapaneseTexts), "I/O ｴﾗｰ (32)");
+    EXPECT_EQ(IoError(32).message(Language::Japanese), "I/O ｴﾗｰ (32)");
 }
 
 // What the English user reads where the Japanese one reads the program's original errors.
@@ -103,8 +103,8 @@ TEST(Texts, EnglishErrors) {
         {{&Texts::invalidFloatOperation}, "Invalid floating-point operation"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(row.message.text(kEnglishTexts), row.english);
-        EXPECT_NE(row.message.text(kJapaneseTexts), row.english);
+        EXPECT_EQ(row.message.text(Language::English), row.english);
+        EXPECT_NE(row.message.text(Language::Japanese), row.english);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ToolRun.h"
+#include "tools/check/Json.h"
 
 namespace morravix {
 namespace {
@@ -58,10 +59,16 @@ std::string settingsJson(int speed, int count, int mode, bool key, bool move, bo
 
 const std::string kDefaultsJson = settingsJson(10, 5, 0, true, true, true, "\"\"");
 
+// `json` with the file it was read from and the notes (a JSON array) after the settings.
+std::string readFrom(const std::string& json, const std::string& file, const std::string& notes = "[]") {
+    return json.substr(0, json.size() - 2) + ",\"File\":" + jsonString(file) + ",\"Notes\":" + notes + "}\n";
+}
+
 struct FileCase {
     const char* name;
     std::string lines; // after the [Morravix] header
     std::string json;
+    std::string notes = "[]";
 };
 
 void PrintTo(const FileCase& c, std::ostream* out) {
@@ -74,8 +81,9 @@ TEST_P(CheckSettingsJson, PrintsWhatTheSaverReads) {
     TempFolder folder;
     const std::string file = folder.write("morravix.ini", "[Morravix]\n" + GetParam().lines);
     const ToolRun run = runTool(folder, "settings --json " + quoted(file));
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, GetParam().json);
+    // A note says the saver reads less than the file holds.
+    EXPECT_EQ(run.exitCode, GetParam().notes == "[]" ? 0 : 1) << run.err;
+    EXPECT_EQ(run.out, readFrom(GetParam().json, file, GetParam().notes));
 }
 
 const std::string kLongScript = std::string(1100, 'p');
@@ -98,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(StoredValues, CheckSettingsJson, ::testing::Values(
     FileCase{"CountAboveTable", "MorravixCnt=80\n", settingsJson(10, 80, 0, true, true, true, "\"\"")},
     FileCase{"ModeTwo", "DspMode=2\n", settingsJson(10, 5, 2, true, true, true, "\"\"")},
     FileCase{"LongScript", "Script=" + kLongScript + "\n",
-             settingsJson(10, 5, 0, true, true, true, "\"" + kLongScript.substr(0, 1023) + "\"")},
+             settingsJson(10, 5, 0, true, true, true, "\"" + kLongScript.substr(0, 1023) + "\""),
+             "[\"Script is 1100 bytes long: the saver reads only its first 1023\"]"},
     FileCase{"WindowsScript", "Script=C:\\scripts\\walk.mvs\r\n",
              settingsJson(10, 5, 0, true, true, true, R"("C:\\scripts\\walk.mvs")")}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -117,7 +126,7 @@ TEST(CheckSettings, MissingFileGivesTheDefaults) {
     TempFolder folder;
     const ToolRun run = runTool(folder, "settings " + quoted(folder.file("none.ini")) + " --json");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, kDefaultsJson);
+    EXPECT_EQ(run.out, readFrom(kDefaultsJson, folder.file("none.ini")));
     EXPECT_FALSE(std::filesystem::exists(folder.file("none.ini")));
 }
 
@@ -129,6 +138,11 @@ TEST(CheckSettings, TextFormNamesTheFileAndEveryValue) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "file: " + file + "\nSpeed=32\nMorravixCnt=5\nDspMode=0\nStopOnKey=false\n"
                        "StopOnMouseMove=true\nStopOnMouseClick=true\nScript=/s/a.mvs\n");
+    const std::string cut = folder.write("cut.ini", "[Morravix]\nScript=" + std::string(1024, 'x') + "\n");
+    const ToolRun cutRun = runTool(folder, "settings " + quoted(cut));
+    EXPECT_EQ(cutRun.exitCode, 1);
+    EXPECT_NE(cutRun.out.find("\nnote: Script is 1024 bytes long: the saver reads only its first 1023\n"), std::string::npos)
+        << cutRun.out;
     const ToolRun missing = runTool(folder, "settings " + quoted(folder.file("none.ini")));
     EXPECT_EQ(missing.out.substr(0, missing.out.find('\n')), "file: " + folder.file("none.ini") + " (missing: defaults)");
 
@@ -144,7 +158,7 @@ TEST(CheckSettings, DefaultFileIsTheOneASaverBesideTheToolUses) {
     folder.write("morravix.ini", "[Morravix]\nSpeed=88\n");
     const ToolRun run = runTool(folder, "settings --json", "", tool);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, settingsJson(88, 5, 0, true, true, true, "\"\""));
+    EXPECT_EQ(run.out, readFrom(settingsJson(88, 5, 0, true, true, true, "\"\""), folder.file("morravix.ini")));
 }
 
 #ifndef _WIN32
@@ -157,9 +171,21 @@ TEST(CheckSettings, WithoutAFileBesideItTheUsersConfigurationFolder) {
     folder.write("config/morravix/morravix.ini", "[Morravix]\nSpeed=77\n");
     const ToolRun run = runTool(folder, "settings --json", "XDG_CONFIG_HOME=" + quoted(config), tool);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.out, settingsJson(77, 5, 0, true, true, true, "\"\""));
+    EXPECT_EQ(run.out, readFrom(settingsJson(77, 5, 0, true, true, true, "\"\""), config + "/morravix/morravix.ini"));
 }
 #endif
+
+TEST(CheckSettings, HelpShowsBothCommandsAndTheExitCodes) {
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
+    TempFolder folder;
+    for (const char* help : {"-h", "--help"}) {
+        const ToolRun run = runTool(folder, help);
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_EQ(run.out, "usage: morravix-check settings [--json] [FILE]\n"
+                           "       morravix-check script [--json] [--frames DIR] FILE\n"
+                           "exit code: 0 the file loads as it reads, 1 a note or an error says it does not, 2 bad arguments\n");
+    }
+}
 
 TEST(CheckSettings, BadArgumentsGiveTheUsage) {
     TempFolder folder;

@@ -278,7 +278,8 @@ TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {
     };
     const std::string broken = "--desktop " + folder.file("desktop.png") + " --script " + folder.file("broken.mvs");
     const std::vector<Row> rows{
-        {"", 2, "--desktop は必須です", "--desktop is required"},
+        {"", 2, "使い方: morravix-render [--desktop IMAGE]", "usage: morravix-render [--desktop IMAGE]"},
+        {"--size 8x8", 2, "--desktop は必須です", "--desktop is required"},
         {common + " --size 0x5", 2, "--size には辺が 1 から 16384 の WxH", "--size wants WxH with sides of 1 to 16384, not '0x5'"},
         {common + " --ticks -1", 2, "--ticks には 0 以上の整数", "--ticks wants a whole number of 0 or more, not '-1'"},
         {common + " --bogus 1", 2, "不明なオプション '--bogus'", "unknown option '--bogus'"},
@@ -314,6 +315,26 @@ TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {
             EXPECT_NE(result.output.find(says), std::string::npos) << row.arguments << "\n" << result.output;
         }
     }
+}
+
+// The questions a new user asks first, and what a render tells of what it wrote.
+TEST_F(RenderTest, HelpVersionAndTheFileWritten) {
+    const ScopedEnvironment english("MORRAVIX_LANG", "en");
+    for (const char* help : {"--help", "-h"}) {
+        const Result result = runRender(help);
+        EXPECT_EQ(result.exitCode, 0) << help;
+        EXPECT_EQ(result.output.rfind("usage: morravix-render [--desktop IMAGE]", 0), 0u) << result.output;
+        EXPECT_NE(result.output.find("morravix-render --help | --version\n"), std::string::npos) << result.output;
+    }
+    const Result version = runRender("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, std::string("morravix-render ") + MORRAVIX_VERSION + "\n");
+
+    const std::string out = folder.file("still.png");
+    const Result still = runRender(common + " --ticks 3 --out " + out);
+    EXPECT_EQ(still.exitCode, 0) << still.output;
+    EXPECT_EQ(still.output, "wrote " + out + "\n");
+    EXPECT_TRUE(std::filesystem::exists(out));
 }
 
 } // namespace

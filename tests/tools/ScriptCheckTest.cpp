@@ -44,8 +44,8 @@ std::string quoted(const std::string& path) {
 TEST(ScriptCheck, ExampleScript) {
     TempFolder folder;
     folder.writeBmp("walk1.bmp", solidImage(6, 5, 0xFF0000));
-    folder.writeBmp("walk2.bmp", solidImage(4, 4, 0x00FF00));
-    folder.writeBmp("img/turn.bmp", solidImage(12, 10, 0x0000FF));
+    folder.writeBmp("walk2.bmp", solidImage(6, 5, 0x00FF00));
+    folder.writeBmp("img/turn.bmp", solidImage(6, 5, 0x0000FF));
     const std::string script = folder.write("example.mvs",
                                             "Morravix sample script\r\n[PtnDef]\r\nwalk1.bmp\r\nwalk2.bmp\r\nimg\\turn.bmp\r\n"
                                             "[/PtnDef]\r\n[ScriptDef]\r\n0-200\r\n1-200\r\n2-$190\r\n1-200\r\n[/ScriptDef]\r\n");
@@ -62,7 +62,7 @@ TEST(ScriptCheck, StepLineTable) {
         SCOPED_TRACE(c.line);
         const std::string script = folder.write("steps.mvs", testing::stepLineScript(c.line));
         const ToolRun run = runCheck("--json " + quoted(script));
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, c.valid ? 0 : 1); // a step line cut short
         const std::string head = "{\"PatternCount\":3,\"Width\":4,\"Height\":4,";
         if (c.valid) {
             EXPECT_EQ(run.output, head + "\"ScriptCount\":3,\"Steps\":[[0,100],[" + std::to_string(c.pattern) + "," +
@@ -96,12 +96,12 @@ TEST(ScriptCheck, NoScriptFile) {
         SCOPED_TRACE(row.path);
         // The JSON's notes are English whatever the language; the plain report follows it.
         ToolRun run = runCheck("--json " + quoted(row.path));
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, 1); // the saver loads nothing
         EXPECT_EQ(run.output, "{\"PatternCount\":0,\"Width\":64,\"Height\":64,\"ScriptCount\":0,\"Steps\":[],"
                               "\"Error\":null,\"Notes\":[{\"line\":0,\"text\":" +
-                                  jsonString(row.note.text(kEnglishTexts)) + "}]}\n");
+                                  jsonString(row.note.text(Language::English)) + "}]}\n");
         run = runCheck(quoted(row.path));
-        EXPECT_NE(run.output.find("\n注記: " + row.note.text(kJapaneseTexts) + "\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("\n注記: " + row.note.text(Language::Japanese) + "\n"), std::string::npos) << run.output;
     }
 }
 
@@ -114,7 +114,7 @@ TEST(ScriptCheck, ErrorIsReportedWithWhatWasLoaded) {
                                 "[/ScriptDef]\r\n[PtnDef]\r\nbad.bmp\r\n");
     // The first part loads; the second holds a file too short for a bitmap header.
     ToolRun run = runCheck("--json " + quoted(script));
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1); // a frame that does not load
     EXPECT_EQ(run.output, "{\"PatternCount\":1,\"Width\":4,\"Height\":4,\"ScriptCount\":1,\"Steps\":[[0,5]],\"Error\":null,"
                           "\"Notes\":[{\"line\":4,\"text\":\"frame file not found: missing.bmp\"},"
                           "{\"line\":7,\"text\":\"duration is not a positive number: 0-x\"}]}\n");
@@ -124,7 +124,7 @@ TEST(ScriptCheck, ErrorIsReportedWithWhatWasLoaded) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "{\"PatternCount\":1,\"Width\":4,\"Height\":4,\"ScriptCount\":0,\"Steps\":[],\"Error\":" +
                               jsonString(kJapaneseTexts.streamReadError) + ",\"Notes\":[{\"line\":3,\"text\":" +
-                              jsonString(Message(&Texts::noteFrameError, {"bad.bmp"}).text(kEnglishTexts)) + "}]}\n");
+                              jsonString(Message(&Texts::noteFrameError, {"bad.bmp"}).text(Language::English)) + "}]}\n");
 
     // The plain report says the same in lines, in the user's language.
     run = runCheck(quoted(broken));
@@ -149,14 +149,14 @@ TEST(ScriptCheck, PlainReportListsStepsAndNotes) {
     folder.writeThreeFrames();
     const std::string script = folder.write("plain.mvs", "[PtnDef]\r\nwalk1.bmp\r\nwalk2.bmp\r\nnone.bmp\r\n[ScriptDef]\r\n1-20\r\n0-$10");
     ToolRun run = runCheck(quoted(script));
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "ファイル: " + script + "\nフレーム: 2 個 (4 x 4)\nステップ: 2 個\n  1: フレーム 1 を 20 ms\n"
                           "  2: フレーム 0 を 16 ms\n4 行目: フレームのファイルが見つかりません: none.bmp\n"
                           "ファイルの末尾: スクリプト定義の途中でファイルが終わっています\n");
 
     const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
     run = runCheck(quoted(script));
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "file: " + script + "\nframes: 2 of 4 x 4\nsteps: 2\n  1: frame 1 for 20 ms\n"
                           "  2: frame 0 for 16 ms\nline 4: frame file not found: none.bmp\n"
                           "end of file: file ends inside the script section\n");
@@ -172,7 +172,7 @@ TEST(ScriptCheck, AScriptFoundInTheOtherEncodingIsNamed) {
     const std::string script = folder.write("\xE8\xA1\xA8/walk.mvs", "[PtnDef]\r\nwalk1.bmp\r\n[/PtnDef]\r\n");
     const std::string asked = folder.file("\x95\x5C/walk.mvs");
     const ToolRun run = runCheck(quoted(asked));
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1); // notes: the name converted, no [ScriptDef] line
     EXPECT_EQ(run.output, "file: " + script + "\nframes: 1 of 4 x 4\nsteps: 0\n"
                           "note: the script was found under its name in the other encoding (Shift-JIS or UTF-8): " +
                               script + "\nend of file: no [ScriptDef] line\n");
@@ -188,7 +188,7 @@ TEST(ScriptCheck, FramesAreWrittenAsPng) {
     const std::string script = folder.write("frames.mvs", "[PtnDef]\r\nfirst.bmp\r\nsecond.bmp\r\n[/PtnDef]\r\n");
     const std::string out = folder.file("out");
     const ToolRun run = runCheck("--frames " + quoted(out) + " " + quoted(script));
-    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.exitCode, 1); // the second frame is stretched
 
     const Bitmap frame0 = loadImageFile(folder.file("out/frame-000.png"));
     ASSERT_EQ(frame0.width(), 3);
@@ -220,7 +220,7 @@ TEST(ScriptCheck, AFramesFolderThatCannotBeMadeIsNamed) {
 TEST(ScriptCheck, FramesGoThroughNoLinkAndIntoNoOtherUsersFolder) {
     TempFolder folder;
     folder.writeThreeFrames();
-    const std::string script = folder.write("a.mvs", "[PtnDef]\r\nwalk1.bmp\r\n");
+    const std::string script = folder.write("a.mvs", "[PtnDef]\r\nwalk1.bmp\r\n[/PtnDef]\r\n[ScriptDef]\r\n0-10\r\n[/ScriptDef]\r\n");
     const std::string victim = folder.write("victim.txt", "keep me");
     const std::string frames = folder.file("frames");
     std::filesystem::create_directory(frames);
@@ -313,7 +313,7 @@ TEST(ScriptCheck, StripBudgetTable) {
         for (int i = 0; i < 99; ++i) text += row.rest + "\r\n";
         text += "[/PtnDef]\r\n[ScriptDef]\r\n1-100\r\n[/ScriptDef]\r\n";
         const MeasuredRun run = runCheckMeasured(folder.write("budget.mvs", text));
-        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.exitCode, row.note.empty() ? 0 : 1);
         EXPECT_EQ(run.output.rfind(row.head, 0), 0u) << run.output;
         EXPECT_NE(run.output.find(row.note.empty() ? "\"Notes\":[]" : jsonString(row.note)), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("\"Steps\":[[1,100]]"), std::string::npos) << run.output;
@@ -324,6 +324,26 @@ TEST(ScriptCheck, StripBudgetTable) {
     }
 }
 #endif
+
+// A Linux editor's script loads as it reads; one with no frame says so without a size.
+TEST(ScriptCheck, LineFeedScriptsAndNoFrames) {
+    const testing::ScopedEnvironment english("MORRAVIX_LANG", "en");
+    TempFolder folder;
+    folder.writeThreeFrames();
+    const std::string lf = folder.write("lf.mvs", "[PtnDef]\nwalk1.bmp\n[/PtnDef]\n[ScriptDef]\n0-100\n[/ScriptDef]\n");
+    ToolRun run = runCheck("--json " + quoted(lf));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "{\"PatternCount\":1,\"Width\":4,\"Height\":4,\"ScriptCount\":1,\"Steps\":[[0,100]],"
+                          "\"Error\":null,\"Notes\":[]}\n");
+
+    const std::string none = folder.write("none.mvs", "[PtnDef]\n[/PtnDef]\n[ScriptDef]\n[/ScriptDef]\n");
+    run = runCheck(quoted(none));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.output, "file: " + none + "\nframes: 0\nsteps: 0\n");
+    run = runCheck("--json " + quoted(none));
+    EXPECT_EQ(run.output, "{\"PatternCount\":0,\"Width\":64,\"Height\":64,\"ScriptCount\":0,\"Steps\":[],"
+                          "\"Error\":null,\"Notes\":[]}\n");
+}
 
 TEST(ScriptCheck, BadArguments) {
     TempFolder folder;

@@ -1,5 +1,6 @@
 // The subcommands of morravix-check. Each takes the arguments after its name, prints its
-// result on standard output and returns the exit code: 0, or kUsageExit with a usage line
+// result on standard output and returns the exit code: 0 when the file loads as it reads,
+// kNotAsItReadsExit when a note or an error says it does not, kUsageExit with a usage line
 // on standard error for bad arguments. An Error that leaves a command is reported by main.
 #pragma once
 
@@ -7,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "runtime/Texts.h"
+#include "tools/ToolTexts.h"
 
 namespace morravix {
 
+inline constexpr int kNotAsItReadsExit = 1;
 inline constexpr int kUsageExit = 2;
 
 // settings [--json] [FILE]: the seven settings as the saver reads them.
@@ -22,6 +24,6 @@ int runScriptCommand(const std::vector<std::string>& args);
 std::string toolFolder();
 
 // A usage text of the tables, in the user's language.
-void printUsage(TextRef usage, std::FILE* to);
+void printUsage(ToolTextRef usage, std::FILE* to);
 
 } // namespace morravix

@@ -17,8 +17,8 @@ std::string toolFolder() {
     return extractFilePath(executablePath());
 }
 
-void printUsage(TextRef usage, std::FILE* to) {
-    std::fputs(std::string(texts().*usage).c_str(), to);
+void printUsage(ToolTextRef usage, std::FILE* to) {
+    std::fputs(std::string(toolTexts().*usage).c_str(), to);
 }
 
 } // namespace morravix
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
 #endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) {
-        morravix::printUsage(&morravix::Texts::checkUsage, stderr);
+        morravix::printUsage(&morravix::ToolTexts::checkUsage, stderr);
         return morravix::kUsageExit;
     }
     const std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -43,9 +43,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (args.front() == "--help" || args.front() == "-h") {
-        morravix::printUsage(&morravix::Texts::checkUsage, stdout);
+        morravix::printUsage(&morravix::ToolTexts::checkUsage, stdout);
         return 0;
     }
-    morravix::printUsage(&morravix::Texts::checkUsage, stderr);
+    morravix::printUsage(&morravix::ToolTexts::checkUsage, stderr);
     return morravix::kUsageExit;
 }

@@ -11,6 +11,7 @@
 #include "runtime/ImageFile.h"
 #include "runtime/Texts.h"
 #include "tools/Folders.h"
+#include "tools/ToolTexts.h"
 #include "tools/check/Commands.h"
 #include "tools/check/ScriptReport.h"
 
@@ -41,14 +42,14 @@ int runScriptCommand(const std::vector<std::string>& args) {
         } else if (arg == "--frames" && i + 1 < args.size() && !framesFolder) {
             framesFolder = args[++i];
         } else if (arg.empty() || arg.front() == '-' || file) {
-            printUsage(&Texts::checkScriptUsage, stderr);
+            printUsage(&ToolTexts::checkScriptUsage, stderr);
             return kUsageExit;
         } else {
             file = arg;
         }
     }
     if (!file) {
-        printUsage(&Texts::checkScriptUsage, stderr);
+        printUsage(&ToolTexts::checkScriptUsage, stderr);
         return kUsageExit;
     }
 
@@ -61,7 +62,9 @@ int runScriptCommand(const std::vector<std::string>& args) {
     std::fflush(stdout);
     // Also after an error: the frames loaded before it are what the saver shows.
     if (framesFolder) writeFrames(*framesFolder, report.data);
-    return report.error ? 1 : 0;
+    // Every note says the saver makes less of the file than it seems to mean.
+    const bool asItReads = !report.error && !report.pathNote && report.notes.empty();
+    return asItReads ? 0 : kNotAsItReadsExit;
 }
 
 } // namespace morravix

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "content/SaverSettings.h"
+#include "runtime/IniFile.h"
 #include "runtime/Paths.h"
+#include "tools/ToolTexts.h"
 #include "tools/check/Commands.h"
 #include "tools/check/Json.h"
 
@@ -39,17 +41,30 @@ std::string forJson(const std::string& path) {
     return pathForDisplay(path);
 }
 
-void printText(const std::string& file, const SaverSettings& s) {
-    const Message heading(fileExists(file) ? &Texts::reportFile : &Texts::reportMissingFile, {pathForDisplay(file)});
-    std::printf("%s\n", heading.text().c_str());
-    forEachSetting([&](const auto& setting) { std::printf("%s=%s\n", setting.key, shown(s.*setting.member).c_str()); });
+// What the saver reads otherwise than the file holds: a Script value it cuts.
+std::vector<Message> settingsNotes(const std::string& file) {
+    std::vector<Message> notes;
+    if (!fileExists(file)) return notes;
+    const std::size_t scriptLength = IniFile(file).storedLength(kSettingsSection, "Script");
+    if (scriptLength > IniFile::kMaxValueLength) notes.emplace_back(&ToolTexts::noteScriptCut, std::vector{std::to_string(scriptLength)});
+    return notes;
 }
 
-void printJson(const SaverSettings& s) {
+void printText(const std::string& file, const SaverSettings& s, const std::vector<Message>& notes) {
+    const Message heading(fileExists(file) ? &ToolTexts::reportFile : &ToolTexts::reportMissingFile, {pathForDisplay(file)});
+    std::printf("%s\n", heading.text().c_str());
+    forEachSetting([&](const auto& setting) { std::printf("%s=%s\n", setting.key, shown(s.*setting.member).c_str()); });
+    for (const Message& note : notes) std::printf("%s\n", Message(&ToolTexts::reportNote, {note.text()}).text().c_str());
+}
+
+// The notes in English whatever the user reads, as the script command's are.
+void printJson(const std::string& file, const SaverSettings& s, const std::vector<Message>& notes) {
     JsonWriter json;
     json.beginObject();
     forEachSetting([&](const auto& setting) { json.key(setting.key).value(forJson(s.*setting.member)); });
-    json.endObject();
+    json.key("File").value(pathForDisplay(file)).key("Notes").beginArray();
+    for (const Message& note : notes) json.value(note.text(Language::English));
+    json.endArray().endObject();
     std::printf("%s\n", json.text().c_str());
 }
 
@@ -62,7 +77,7 @@ int runSettingsCommand(const std::vector<std::string>& args) {
         if (arg == "--json") {
             json = true;
         } else if (arg.empty() || arg.front() == '-' || file) {
-            printUsage(&Texts::checkSettingsUsage, stderr);
+            printUsage(&ToolTexts::checkSettingsUsage, stderr);
             return kUsageExit;
         } else {
             file = arg;
@@ -71,12 +86,13 @@ int runSettingsCommand(const std::vector<std::string>& args) {
     // By default, the file a saver in this folder would use.
     const std::string path = file ? *file : SettingsFilePath(toolFolder() + kSaverFileName);
     const SaverSettings settings = ReadSettings(path);
+    const std::vector<Message> notes = settingsNotes(path);
     if (json) {
-        printJson(settings);
+        printJson(path, settings, notes);
     } else {
-        printText(path, settings);
+        printText(path, settings, notes);
     }
-    return 0;
+    return notes.empty() ? 0 : kNotAsItReadsExit;
 }
 
 } // namespace morravix

@@ -1,6 +1,6 @@
 #include "tools/import/ImportTexts.h"
 
-#include "runtime/Texts.h"
+#include "runtime/TextTable.h"
 
 namespace morravix {
 
@@ -74,12 +74,18 @@ constinit const ImportTexts kEnglishImportTexts{
     .wrote = "wrote %s",
 };
 
+template <>
+const TextTables<ImportTexts>& textTables<ImportTexts>() {
+    static constexpr TextTables<ImportTexts> tables{kJapaneseImportTexts, kEnglishImportTexts};
+    return tables;
+}
+
 const ImportTexts& importTexts() {
-    return userLanguage() == Language::Japanese ? kJapaneseImportTexts : kEnglishImportTexts;
+    return textTables<ImportTexts>().forUser();
 }
 
 std::string importText(ImportTextRef text, const std::vector<std::string>& args) {
-    return fillPlaceholders(importTexts().*text, args);
+    return Message(text, args).text();
 }
 
 } // namespace morravix

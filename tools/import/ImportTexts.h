@@ -1,11 +1,13 @@
-// The texts of morravix-import, one table per language, chosen as the program's own tables
-// are (MORRAVIX_LANG, else the system's language). A table that leaves a text out does not
+// The texts of morravix-import, one table per language, in the user's language as the
+// program's own texts are (runtime/TextTable.h). A table that leaves a text out does not
 // build with GCC's warnings, so every text comes in both languages.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "runtime/TextTable.h"
 
 namespace morravix {
 
@@ -48,6 +50,9 @@ struct ImportTexts {
 
 extern const ImportTexts kJapaneseImportTexts;
 extern const ImportTexts kEnglishImportTexts;
+
+template <>
+const TextTables<ImportTexts>& textTables<ImportTexts>();
 
 // The table of the user's language.
 const ImportTexts& importTexts();

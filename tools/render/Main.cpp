@@ -15,8 +15,8 @@
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
-#include "runtime/Texts.h"
 #include "tools/Folders.h"
+#include "tools/ToolTexts.h"
 #include "tools/render/RenderOptions.h"
 #include "tools/render/RenderRun.h"
 #include "tools/render/Trace.h"
@@ -63,12 +63,14 @@ int render(const RenderOptions& options) {
     }
     if (digest) std::cout << digest->text();
 #ifdef MORRAVIX_RENDER_WEBP
-    if (animation) {
-        animation->save(*options.out);
-        return 0;
-    }
+    if (animation) animation->save(*options.out);
 #endif
-    if (options.out) savePng(*options.out, outcome.window);
+    if (options.out && !options.animate) savePng(*options.out, outcome.window);
+    // Standard output may carry the trace; the note of what was written goes beside it then.
+    std::ostream& report = options.trace || options.digest ? std::cerr : std::cout;
+    for (const std::optional<std::string>& written : {options.out, options.frames}) {
+        if (written) report << Message(&ToolTexts::renderWrote, {pathForDisplay(*written)}).text() << '\n';
+    }
     return 0;
 }
 
@@ -82,19 +84,32 @@ int main(int argc, char** argv) {
     SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
 #endif
     using namespace morravix;
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc < 2) {
+        std::cerr << toolTexts().renderUsage;
+        return render::kBadArguments;
+    }
+    if (first == "--help" || first == "-h") {
+        std::cout << toolTexts().renderUsage;
+        return 0;
+    }
+    if (first == "--version") {
+        std::cout << "morravix-render " << MORRAVIX_VERSION << '\n';
+        return 0;
+    }
     // An installed copy brings its sample desktop along.
     const std::string samples = installedSamplesFolder(executablePath());
     const std::string sampleDesktop = samples.empty() ? std::string() : samples + "desktop/desktop.png";
     const render::ParsedOptions parsed = render::parseRenderOptions(
         std::vector<std::string>(argv, argv + argc), fileExists(sampleDesktop) ? sampleDesktop : std::string());
     if (!parsed.options) {
-        std::cerr << "morravix-render: " << parsed.error << "\n" << texts().renderUsage;
+        std::cerr << "morravix-render: " << parsed.error << "\n" << toolTexts().renderUsage;
         return render::kBadArguments;
     }
     const render::RenderOptions& options = *parsed.options;
     for (const auto& [name, path] : {std::pair{"--settings", options.settings}, std::pair{"--script", options.scriptPath}}) {
         if (path && !fileExists(*path)) {
-            std::cerr << "morravix-render: " << Message(&Texts::noFileAt, {name, *path}).text() << "\n";
+            std::cerr << "morravix-render: " << Message(&ToolTexts::noFileAt, {name, *path}).text() << "\n";
             return render::kBadArguments;
         }
     }

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <string_view>
 
-#include "runtime/Texts.h"
+#include "tools/ToolTexts.h"
 
 namespace morravix::render {
 
@@ -45,19 +45,19 @@ std::string contradiction(const RenderOptions& options, bool haveEvery) {
     const bool webp = options.out && endsWithWebp(*options.out);
     if (options.animate) {
 #ifndef MORRAVIX_RENDER_WEBP
-        return std::string(texts().animateWithoutWebp);
+        return std::string(toolTexts().animateWithoutWebp);
 #endif
-        if (!webp) return std::string(texts().animateNeedsWebpOut);
-        if (options.ticks < options.every) return std::string(texts().animateNeedsTicks);
+        if (!webp) return std::string(toolTexts().animateNeedsWebpOut);
+        if (options.ticks < options.every) return std::string(toolTexts().animateNeedsTicks);
     } else if (webp) {
-        return Message(&Texts::webpNeedsAnimate, {*options.out}).text();
+        return Message(&ToolTexts::webpNeedsAnimate, {*options.out}).text();
     }
-    if (haveEvery && !options.animate && !options.frames) return std::string(texts().everyWithoutFrames);
-    if (options.trace && options.digest) return std::string(texts().traceOrDigest);
+    if (haveEvery && !options.animate && !options.frames) return std::string(toolTexts().everyWithoutFrames);
+    if (options.trace && options.digest) return std::string(toolTexts().traceOrDigest);
     return {};
 }
 
-ParsedOptions failure(TextRef reason, const std::string& what) {
+ParsedOptions failure(ToolTextRef reason, const std::string& what) {
     return {std::nullopt, Message(reason, {what}).text()};
 }
 
@@ -74,25 +74,25 @@ ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments, cons
             (name == "--trace" ? options.trace : options.animate) = true;
             continue;
         }
-        if (i + 1 >= arguments.size()) return failure(&Texts::optionNeedsValue, name);
+        if (i + 1 >= arguments.size()) return failure(&ToolTexts::optionNeedsValue, name);
         const std::string& value = arguments[++i];
         if (name == "--desktop") {
             options.desktop = value;
             haveDesktop = true;
         } else if (name == "--size") {
             options.size = sizeOf(value);
-            if (!options.size) return failure(&Texts::badSize, value);
+            if (!options.size) return failure(&ToolTexts::badSize, value);
         } else if (name == "--settings") {
             options.settings = value;
         } else if (name == "--script") {
             options.scriptPath = value;
         } else if (name == "--ticks") {
             const auto ticks = wholeNumber<std::int64_t>(value);
-            if (!ticks || *ticks < 0) return failure(&Texts::badTicks, value);
+            if (!ticks || *ticks < 0) return failure(&ToolTexts::badTicks, value);
             options.ticks = *ticks;
         } else if (name == "--seed") {
             const auto seed = wholeNumber<std::uint32_t>(value);
-            if (!seed) return failure(&Texts::badSeed, value);
+            if (!seed) return failure(&ToolTexts::badSeed, value);
             options.seed = *seed;
         } else if (name == "--out") {
             options.out = value;
@@ -100,7 +100,7 @@ ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments, cons
             options.frames = value;
         } else if (name == "--every" || name == "--digest") {
             const auto ticks = wholeNumber<std::int64_t>(value);
-            if (!ticks || *ticks < 1) return {std::nullopt, Message(&Texts::badEvery, {name, value}).text()};
+            if (!ticks || *ticks < 1) return {std::nullopt, Message(&ToolTexts::badEvery, {name, value}).text()};
             if (name == "--every") {
                 options.every = *ticks;
                 haveEvery = true;
@@ -108,10 +108,10 @@ ParsedOptions parseRenderOptions(const std::vector<std::string>& arguments, cons
                 options.digest = *ticks;
             }
         } else {
-            return failure(&Texts::unknownOption, name);
+            return failure(&ToolTexts::unknownOption, name);
         }
     }
-    if (!haveDesktop) return {std::nullopt, std::string(texts().desktopRequired)};
+    if (!haveDesktop) return {std::nullopt, std::string(toolTexts().desktopRequired)};
     if (std::string error = contradiction(options, haveEvery); !error.empty()) return {std::nullopt, error};
     return {options, {}};
 }

@@ -7,6 +7,7 @@
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
 #include "runtime/Paths.h"
+#include "tools/ToolTexts.h"
 
 namespace morravix::render {
 
@@ -26,9 +27,9 @@ Bitmap loadDesktop(const std::string& path) {
     try {
         image = loadImageFile(path);
     } catch (const Error& error) {
-        throw Error(Message(&Texts::desktopImageError, {pathForDisplay(path), error.message()}));
+        throw Error(Message(&ToolTexts::desktopImageError, {pathForDisplay(path), error.message()}));
     }
-    if (image.empty()) throw Error(&Texts::imageHasNoPixels, pathForDisplay(path));
+    if (image.empty()) throw Error(&ToolTexts::imageHasNoPixels, pathForDisplay(path));
     return screenFrom(std::move(image));
 }
 

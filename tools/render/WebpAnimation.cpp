@@ -9,6 +9,7 @@
 
 #include "runtime/Errors.h"
 #include "runtime/ImageFile.h"
+#include "tools/ToolTexts.h"
 
 namespace morravix::render {
 
@@ -37,17 +38,17 @@ struct WebpAnimation::Encoder {
 WebpAnimation::WebpAnimation(Size size, std::int64_t frameDelayMs)
     : encoder_(std::make_unique<Encoder>()), size_(size), delayMs_(frameDelayMs) {
     if (size.width > kLargestSide || size.height > kLargestSide) {
-        throw Error(Message(&Texts::webpTooLarge, {std::to_string(kLargestSide), std::to_string(kLargestSide),
+        throw Error(Message(&ToolTexts::webpTooLarge, {std::to_string(kLargestSide), std::to_string(kLargestSide),
                                                    std::to_string(size.width), std::to_string(size.height)}));
     }
     if (frameDelayMs < 1 || frameDelayMs > kLongestDelay) {
-        throw Error(Message(&Texts::webpBadDelay, {std::to_string(kLongestDelay), std::to_string(frameDelayMs)}));
+        throw Error(Message(&ToolTexts::webpBadDelay, {std::to_string(kLongestDelay), std::to_string(frameDelayMs)}));
     }
     Encoder& e = *encoder_;
     WebPAnimEncoderOptions options;
     if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&e.config) ||
         !WebPConfigLosslessPreset(&e.config, 6)) {
-        throw Error(Message(&Texts::webpWrongLibrary));
+        throw Error(Message(&ToolTexts::webpWrongLibrary));
     }
     options.anim_params.loop_count = 0; // for ever
     // Only the figures change from one tick to the next: frames that store just that are
@@ -58,14 +59,14 @@ WebpAnimation::WebpAnimation(Size size, std::int64_t frameDelayMs)
     e.picture.width = size.width;
     e.picture.height = size.height;
     e.picture.use_argb = 1;
-    if (e.animation == nullptr || !WebPPictureAlloc(&e.picture)) throw Error(Message(&Texts::webpNoMemory));
+    if (e.animation == nullptr || !WebPPictureAlloc(&e.picture)) throw Error(Message(&ToolTexts::webpNoMemory));
 }
 
 WebpAnimation::~WebpAnimation() = default;
 
 void WebpAnimation::add(const Bitmap& picture) {
     if (frames_ * delayMs_ >= kLongestRun - delayMs_) {
-        throw Error(Message(&Texts::webpTooLong, {std::to_string(kLongestRun)}));
+        throw Error(Message(&ToolTexts::webpTooLong, {std::to_string(kLongestRun)}));
     }
     assert(picture.width() == size_.width && picture.height() == size_.height);
     Encoder& e = *encoder_;
@@ -75,7 +76,7 @@ void WebpAnimation::add(const Bitmap& picture) {
         for (std::int32_t x = 0; x < size_.width; ++x) row[x] = 0xFF000000u | picture.pixel(x, y);
     }
     if (!WebPAnimEncoderAdd(e.animation, &e.picture, static_cast<int>(frames_ * delayMs_), &e.config)) {
-        throw Error(&Texts::webpEncoder, WebPAnimEncoderGetError(e.animation));
+        throw Error(&ToolTexts::webpEncoder, WebPAnimEncoderGetError(e.animation));
     }
     ++frames_;
 }
@@ -90,7 +91,7 @@ void WebpAnimation::save(const std::string& path) {
     // The last frame's end tells its duration.
     const bool assembled = WebPAnimEncoderAdd(e.animation, nullptr, static_cast<int>(frames_ * delayMs_), nullptr) &&
                            WebPAnimEncoderAssemble(e.animation, &file.data);
-    if (!assembled) throw Error(&Texts::webpEncoder, WebPAnimEncoderGetError(e.animation));
+    if (!assembled) throw Error(&ToolTexts::webpEncoder, WebPAnimEncoderGetError(e.animation));
     saveFile(path, std::span<const std::uint8_t>(file.data.bytes, file.data.size));
 }
 

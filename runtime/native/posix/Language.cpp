@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "runtime/Texts.h"
+#include "runtime/TextTable.h"
 
 namespace morravix::native {
 

@@ -1,7 +1,7 @@
 // The user's language on Windows: the language of the user interface.
 #include <windows.h>
 
-#include "runtime/Texts.h"
+#include "runtime/TextTable.h"
 
 namespace morravix::native {
 

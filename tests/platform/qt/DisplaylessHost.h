@@ -25,6 +25,8 @@ public:
     Bitmap snapshotScreen() override { return {}; }
     void setScreenSaverRunning(bool) override {}
     void showErrorBox(const std::string& caption, const std::string& message) override { qt_.errorBox(caption, message); }
+    // Where an installed copy keeps them, whatever folder the test runs from.
+    std::string samplesFolder() override { return "/usr/share/morravix/samples/"; }
 
 private:
     QtUi& qt_;

@@ -290,6 +290,8 @@ TEST_F(QtDialogFormTest, WithoutASettingsFileTheDefaultsShowAndOkWritesThem) {
         EXPECT_TRUE(control<QCheckBox>(box)->isChecked()) << box;
     }
     EXPECT_EQ(control<QLineEdit>("ScriptFileEd")->text(), "");
+    // The empty field shows what plays when nothing is chosen.
+    EXPECT_EQ(control<QLineEdit>("ScriptFileEd")->placeholderText(), "/usr/share/morravix/samples/chick/chick.mvs");
 
     // Enter presses the default button.
     QTest::keyClick(control<QScrollBar>("SpeedSB"), Qt::Key_Return);

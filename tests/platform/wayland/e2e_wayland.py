@@ -360,8 +360,8 @@ def case_mixed_scales(session):
 
 def start_without_figures(session):
     """The saver in Type-B with no figures, whose screen is the desktop: once it holds its
-    lock, a moment for its surfaces to show."""
-    session.write_settings(DspMode=1, Script="", StopOnMouseMove=0)
+    lock, a moment for its surfaces to show. (An empty Script would play the bundled chick.)"""
+    session.write_settings(DspMode=1, Script=os.path.join(session.folder, "none.mvs"), StopOnMouseMove=0)
     saver = session.start("/s")
     deadline = time.monotonic() + 10
     while not session.lock_held():

@@ -406,12 +406,17 @@ def second_instance(session):
 
 
 def capital_switch(session):
+    """Switches match in either letter case, as the system's library reads them: /S is the
+    saver that asks for the password."""
     session.install_password_provider()
     try:
         saver = start_saver_and_wait(session, "/S")
         session.xdotool("key", "space")
-        check(session.wait_exit(saver) == 0, "/S did not close on the first key")
-        check(session.provider_calls() == 0, "/S asked the password provider")
+        wait_for(lambda: session.provider_calls() == 1, 20, "/S asking the password provider")
+        time.sleep(2)
+        check(saver.poll() is None, "/S ended although the provider refused")
+        session.xdotool("key", "space")
+        check(session.wait_exit(saver) == 0, "/S did not end when the provider accepted")
     finally:
         session.remove_password_provider()
 

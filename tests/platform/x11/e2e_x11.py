@@ -12,6 +12,7 @@ here is ended before the case returns.
 
 import os
 import re
+import shutil
 import signal
 import socket
 import subprocess
@@ -489,6 +490,83 @@ def case_terminal_switches(session):
         result = subprocess.run([session.saver, "/s"], env=env, capture_output=True, text=True, timeout=5)
         check(result.returncode == 1 and result.stderr == "Morravix: cannot open display: %s\n" % shown,
               "DISPLAY=%r: exit %d, %r" % (display, result.returncode, result.stderr))
+
+
+def top_windows(session):
+    """The root window's children, as xwininfo lists them."""
+    return [line.split()[0] for line in session.run("xwininfo", "-root", "-children").splitlines()
+            if line.strip().startswith("0x")]
+
+
+def case_typos_leave_the_screen_alone(session):
+    """A wrong switch, option or value prints what is wrong and the usage and exits 2; -help
+    and -? are help. None of them maps a window or grabs anything."""
+    env = dict(session.env, MORRAVIX_LANG="en")
+    before = top_windows(session)
+    cases = [
+        (["-help"], 0, None),
+        (["-?"], 0, None),
+        (["--hlep"], 2, "unknown switch or option '--hlep'"),
+        (["/x"], 2, "unknown switch or option '/x'"),
+        (["-count", "abc"], 2, "-count wants a whole number, not 'abc'"),
+        (["-mode", "c"], 2, "-mode wants a or b, not 'c'"),
+        (["/s", "-count"], 2, "-count needs a value"),
+        (["/s", "-speed", "5", "stray"], 2, "unknown switch or option 'stray'"),
+    ]
+    for arguments, code, problem in cases:
+        saver = session.own(subprocess.Popen([session.saver, *arguments], env=env, stdout=subprocess.PIPE,
+                                             stderr=subprocess.PIPE, text=True))
+        deadline = time.monotonic() + 5
+        while saver.poll() is None:
+            check(not session.saver_windows(), "%s mapped the saver window" % arguments)
+            check(time.monotonic() < deadline, "%s is still running" % arguments)
+            time.sleep(0.02)
+        out, err = saver.communicate()
+        check(saver.returncode == code, "%s: exit code %d, stderr %r" % (arguments, saver.returncode, err))
+        if problem is None:
+            check(out.startswith("usage: ") and "or none    the settings dialog" in out, "%s printed %r" % (arguments, out))
+        else:
+            check(err.startswith("morravix: %s\nusage: " % problem), "%s printed %r" % (arguments, err))
+        check(top_windows(session) == before, "%s changed the windows on the screen" % arguments)
+
+
+def case_first_run_plays_the_chick(session):
+    """Installed under a prefix with no settings file, the saver plays the bundled chick; a
+    chosen script that loads no frame says why on standard error."""
+    prefix = os.path.join(session.folder, "prefix")
+    os.makedirs(os.path.join(prefix, "bin"))
+    os.makedirs(os.path.join(prefix, "share", "morravix"))
+    os.symlink(session.options.samples, os.path.join(prefix, "share", "morravix", "samples"))
+    installed = os.path.join(prefix, "bin", "morravix")
+    shutil.copy2(session.saver, installed)
+    env = dict(session.env, MORRAVIX_LANG="en", XDG_CONFIG_HOME=os.path.join(session.folder, "fresh"))
+    session.helper("pattern", *map(str, SCREEN))
+    _, _, desktop = session.screenshot("desktop")
+    saver = session.own(subprocess.Popen([installed, "/s"], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+    session.wait_for_saver(saver)
+    time.sleep(3)
+    black, same, other = compare(desktop, session.screenshot("first-run")[2])
+    session.xdotool("key", "a")
+    ends_with(saver, 0)
+    # Type-A by default: without figures only black and the desktop's own pixels show.
+    check(other > 200, "no figure drawn (%d black, %d desktop, %d other)" % (black, same, other))
+    check(b"no frame loaded" not in saver.stderr.read(), "the chick was reported as loading nothing")
+    check(not os.path.exists(os.path.join(env["XDG_CONFIG_HOME"], "morravix")), "the run wrote settings")
+
+    missing = os.path.join(session.folder, "walk.mvs")
+    session.write_settings(Script=missing)
+    # The server drops the first saver's window a moment after its process ends.
+    deadline = time.monotonic() + 5
+    while session.saver_windows():
+        check(time.monotonic() < deadline, "the first saver's window stayed")
+        time.sleep(0.05)
+    saver = session.own(subprocess.Popen([session.saver, "/s"], env=dict(session.env, MORRAVIX_LANG="en"),
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE))
+    session.wait_for_saver(saver)
+    session.xdotool("key", "a")
+    err = saver.communicate(timeout=5)[1].decode()
+    check(saver.returncode == 0, "exit code %d" % saver.returncode)
+    check(err == "morravix: no frame loaded from %s: no file at %s\n" % (missing, missing), "stderr: %r" % err)
 
 
 def wait_for_error_box(session, saver):

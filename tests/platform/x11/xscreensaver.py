@@ -87,7 +87,9 @@ def case_lent_window_options(session):
     left, top, width, height = 40, 30, 480, 360
     host, host_id = start_host(session, left, top, width, height)
     session.env["XSCREENSAVER_WINDOW"] = hex(host_id)
-    saver = session.start("-root", "-count", "12", "-mode", "b")
+    # An option of xscreensaver's own that Morravix does not know is passed over.
+    session.env["MORRAVIX_LANG"] = "en"
+    saver = session.start("-root", "-count", "12", "-fps", "-mode", "b")
     time.sleep(3)  # every figure is out by now
     check(saver.poll() is None, "the saver ended early")
 
@@ -104,7 +106,9 @@ def case_lent_window_options(session):
     check(counts.count(12) > len(counts) // 2 and max(counts) == 12, "figures seen: %s, expected twelve" % counts)
 
     saver.terminate()
-    ends_with(saver, 0)
+    err = saver.communicate(timeout=5)[1].decode()
+    check(saver.returncode == 0, "exit code %d" % saver.returncode)
+    check(err == "morravix: ignored: unknown switch or option '-fps'\n", "stderr: %r" % err)
     host.stdin.close()
     host.wait(5)
     with open(session.saver + ".ini", "rb") as ini:
