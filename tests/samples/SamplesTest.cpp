@@ -11,13 +11,13 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "runtime/Bitmap.h"
 #include "runtime/ImageFile.h"
+#include "tests/support/ToolRun.h"
 
 namespace {
 
@@ -26,25 +26,12 @@ namespace fs = std::filesystem;
 const fs::path kSamples = MORRAVIX_SAMPLES_DIR;
 const fs::path kDesktop = kSamples / "desktop" / "desktop.png";
 
-struct CommandResult {
-    int status = -1;
-    std::string output;
-};
-
 std::string quoted(const std::string& text) {
     return "'" + text + "'";
 }
 
-CommandResult run(const std::string& command) {
-    CommandResult result;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
+morravix::testing::ToolRun run(const std::string& command) {
+    return morravix::testing::runTool(command + " 2>&1");
 }
 
 std::string readFile(const fs::path& path) {
@@ -130,9 +117,9 @@ TEST_P(SampleTest, LoadsEveryDeclaredFrameAndStepUpToItsEndMarkers) {
     ASSERT_LE(declared.frames.size(), 8u);
 
     TempFolder temp;
-    const CommandResult check = run(quoted(MORRAVIX_CHECK_TOOL) + " script --json --frames " +
+    const morravix::testing::ToolRun check = run(quoted(MORRAVIX_CHECK_TOOL) + " script --json --frames " +
                                     quoted((temp / "frames").string()) + " " + quoted(script.string()));
-    ASSERT_EQ(check.status, 0) << check.output;
+    ASSERT_EQ(check.exitCode, 0) << check.output;
     const std::string& json = check.output;
     EXPECT_NE(json.find("\"Error\":null"), std::string::npos) << json;
     // A section that ends early leaves a note; ending at the markers leaves none.
@@ -202,10 +189,10 @@ TEST_P(SampleRenderTest, DrawsTheFiguresOverTheDesktopInTheMode) {
                        << "\r\nScript=" << script.string() << "\r\n";
     const fs::path out = temp / "picture.png";
     const std::string size = std::to_string(desktop.width()) + "x" + std::to_string(desktop.height());
-    const CommandResult render = run(quoted(MORRAVIX_RENDER_TOOL) + " --desktop " + quoted(kDesktop.string()) +
+    const morravix::testing::ToolRun render = run(quoted(MORRAVIX_RENDER_TOOL) + " --desktop " + quoted(kDesktop.string()) +
                                      " --size " + size + " --settings " + quoted(ini.string()) + " --script " +
                                      quoted(script.string()) + " --ticks 150 --seed 5 --out " + quoted(out.string()));
-    ASSERT_EQ(render.status, 0) << render.output;
+    ASSERT_EQ(render.exitCode, 0) << render.output;
     ASSERT_TRUE(fs::is_regular_file(out));
 
     const morravix::Bitmap picture = morravix::loadImageFile(out.string());
@@ -217,7 +204,7 @@ TEST_P(SampleRenderTest, DrawsTheFiguresOverTheDesktopInTheMode) {
     // The figures are there: the picture holds colours of the frames that the desktop lacks.
     TempFolder frames;
     ASSERT_EQ(run(quoted(MORRAVIX_CHECK_TOOL) + " script --frames " + quoted((frames / "f").string()) + " " +
-                  quoted(script.string())).status, 0);
+                  quoted(script.string())).exitCode, 0);
     std::size_t figureColours = 0;
     for (const auto& entry : fs::directory_iterator(frames / "f")) {
         for (const morravix::Pixel colour : coloursOf(morravix::loadImageFile(entry.path().string()))) {

@@ -16,7 +16,12 @@ struct ToolRun {
     int exitCode = -1;
 };
 
-inline ToolRun runTool(const std::string& command) {
+#ifdef _WIN32
+// cmd's "command not found": none of the tools exits with it.
+inline constexpr int commandNotFound = 9009;
+#endif
+
+inline ToolRun runToolOnce(const std::string& command) {
 #ifdef _WIN32
     std::FILE* pipe = ::_popen(("\"" + command + "\"").c_str(), "rb");
 #else
@@ -33,6 +38,19 @@ inline ToolRun runTool(const std::string& command) {
 #else
     const int status = ::pclose(pipe);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+    return run;
+}
+
+inline ToolRun runTool(const std::string& command) {
+    ToolRun run = runToolOnce(command);
+#ifdef _WIN32
+    // Under a loaded Wine, cmd's CreateProcess now and then fails for a program that is
+    // there, and cmd reports it as not found: a tool that never started is started again.
+    for (int again = 0; again < 3 && run.exitCode == commandNotFound && run.output.empty(); ++again) {
+        std::fprintf(stderr, "cmd did not start the tool (exit %d); starting it again\n", run.exitCode);
+        run = runToolOnce(command);
+    }
 #endif
     return run;
 }

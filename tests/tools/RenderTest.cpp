@@ -5,7 +5,6 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -16,25 +15,14 @@
 #include "runtime/ImageFile.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ToolRun.h"
 
 namespace morravix::testing {
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string output; // standard output and error together
-};
-
-Result runRender(const std::string& arguments) {
-    const std::string command = std::string(MORRAVIX_RENDER) + " " + arguments + " 2>&1";
-    Result result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[4096];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+// Standard output and error together.
+ToolRun runRender(const std::string& arguments) {
+    return runTool(std::string(MORRAVIX_RENDER) + " " + arguments + " 2>&1");
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -74,8 +62,8 @@ protected:
 };
 
 TEST_F(RenderTest, TheSameSeedGivesTheSamePicture) {
-    const Result first = runRender(common + " --ticks 60 --seed 9 --out " + folder.file("one.png"));
-    const Result second = runRender(common + " --ticks 60 --seed 9 --out " + folder.file("two.png"));
+    const ToolRun first = runRender(common + " --ticks 60 --seed 9 --out " + folder.file("one.png"));
+    const ToolRun second = runRender(common + " --ticks 60 --seed 9 --out " + folder.file("two.png"));
     ASSERT_EQ(first.exitCode, 0) << first.output;
     ASSERT_EQ(second.exitCode, 0) << second.output;
     const std::string picture = readFile(folder.file("one.png"));
@@ -95,7 +83,7 @@ TEST_F(RenderTest, BothDisplayModesComposeTheFiguresOverTheDesktopInPlace) {
         const std::string settings =
             folder.write("mode.ini", "[Morravix]\nMorravixCnt=6\nSpeed=4\nDspMode=" + std::to_string(mode) + "\n");
         const std::string out = folder.file("mode" + std::to_string(mode) + ".png");
-        const Result result = runRender("--desktop " + folder.file("desktop.png") + " --script " + folder.file("fig.mvs") +
+        const ToolRun result = runRender("--desktop " + folder.file("desktop.png") + " --script " + folder.file("fig.mvs") +
                                         " --settings " + settings + " --ticks 30 --out " + out);
         ASSERT_EQ(result.exitCode, 0) << result.output;
         const Bitmap picture = loadImageFile(out);
@@ -121,8 +109,8 @@ TEST_F(RenderTest, BothDisplayModesComposeTheFiguresOverTheDesktopInPlace) {
 }
 
 TEST_F(RenderTest, TwoSeedsShareTheFirstFigureAndNotTheRest) {
-    const Result a = runRender(common + " --ticks 40 --seed 1 --trace");
-    const Result b = runRender(common + " --ticks 40 --seed 2 --trace");
+    const ToolRun a = runRender(common + " --ticks 40 --seed 1 --trace");
+    const ToolRun b = runRender(common + " --ticks 40 --seed 2 --trace");
     ASSERT_EQ(a.exitCode, 0) << a.output;
     ASSERT_EQ(b.exitCode, 0) << b.output;
     const std::vector<std::string> traceA = lines(a.output);
@@ -136,7 +124,7 @@ TEST_F(RenderTest, TwoSeedsShareTheFirstFigureAndNotTheRest) {
 }
 
 TEST_F(RenderTest, FramesAndSizeFollowTheOptions) {
-    const Result result = runRender(common + " --ticks 3 --size 100x90 --frames " + folder.file("frames"));
+    const ToolRun result = runRender(common + " --ticks 3 --size 100x90 --frames " + folder.file("frames"));
     ASSERT_EQ(result.exitCode, 0) << result.output;
     for (const char* name : {"tick-000001.png", "tick-000002.png", "tick-000003.png"}) {
         const Bitmap frame = loadImageFile(folder.file("frames/") + name);
@@ -146,7 +134,7 @@ TEST_F(RenderTest, FramesAndSizeFollowTheOptions) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("frames/tick-000004.png")));
 
     // With --every 2 only the even ticks.
-    const Result every = runRender(common + " --ticks 5 --every 2 --frames " + folder.file("even"));
+    const ToolRun every = runRender(common + " --ticks 5 --every 2 --frames " + folder.file("even"));
     ASSERT_EQ(every.exitCode, 0) << every.output;
     for (const int tick : {1, 2, 3, 4, 5}) {
         char name[32];
@@ -214,7 +202,7 @@ std::int64_t differingPixels(const Bitmap& a, const Bitmap& b) {
 TEST_F(RenderTest, AnimationFramesAreTheStillsOfEveryKthTick) {
     // Speed 4 in many.ini: a tick every 5 ms, so every third tick is a frame of 15 ms.
     const std::string out = folder.file("run.webp");
-    const Result result = runRender(common + " --ticks 13 --seed 5 --animate --every 3 --out " + out);
+    const ToolRun result = runRender(common + " --ticks 13 --seed 5 --animate --every 3 --out " + out);
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::string bytes = readFile(out);
     ASSERT_EQ(bytes.substr(0, 4), "RIFF");
@@ -231,7 +219,7 @@ TEST_F(RenderTest, AnimationFramesAreTheStillsOfEveryKthTick) {
         const std::int64_t tick = 3 * static_cast<std::int64_t>(n + 1);
         SCOPED_TRACE("frame " + std::to_string(n + 1) + ", tick " + std::to_string(tick));
         const std::string still = folder.file("tick" + std::to_string(tick) + ".png");
-        const Result stillRun = runRender(common + " --ticks " + std::to_string(tick) + " --seed 5 --out " + still);
+        const ToolRun stillRun = runRender(common + " --ticks " + std::to_string(tick) + " --seed 5 --out " + still);
         ASSERT_EQ(stillRun.exitCode, 0) << stillRun.output;
         const Bitmap expected = loadImageFile(still);
         ASSERT_EQ(expected.width(), animation.width);
@@ -249,7 +237,7 @@ TEST_F(RenderTest, OutputsReplaceLinksAndShunAnotherUsersFolder) {
     const std::string victim = folder.write("victim.txt", "keep me");
     const std::string out = folder.file("out.png");
     std::filesystem::create_symlink(victim, out);
-    Result result = runRender(common + " --ticks 2 --out " + out);
+    ToolRun result = runRender(common + " --ticks 2 --out " + out);
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_FALSE(std::filesystem::is_symlink(out));
     EXPECT_EQ(loadImageFile(out).width(), 160);
@@ -309,7 +297,7 @@ TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {
     for (const bool english : {false, true}) {
         const ScopedEnvironment chosen("MORRAVIX_LANG", english ? "en" : "ja");
         for (const Row& row : rows) {
-            const Result result = runRender(row.arguments);
+            const ToolRun result = runRender(row.arguments);
             EXPECT_EQ(result.exitCode, row.exitCode) << row.arguments << "\n" << result.output;
             const std::string& says = english ? row.english : row.japanese;
             EXPECT_NE(result.output.find(says), std::string::npos) << row.arguments << "\n" << result.output;
@@ -321,17 +309,17 @@ TEST_F(RenderTest, ExitCodesForBadArgumentsAndLoadErrors) {
 TEST_F(RenderTest, HelpVersionAndTheFileWritten) {
     const ScopedEnvironment english("MORRAVIX_LANG", "en");
     for (const char* help : {"--help", "-h"}) {
-        const Result result = runRender(help);
+        const ToolRun result = runRender(help);
         EXPECT_EQ(result.exitCode, 0) << help;
         EXPECT_EQ(result.output.rfind("usage: morravix-render [--desktop IMAGE]", 0), 0u) << result.output;
         EXPECT_NE(result.output.find("morravix-render --help | --version\n"), std::string::npos) << result.output;
     }
-    const Result version = runRender("--version");
+    const ToolRun version = runRender("--version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output, std::string("morravix-render ") + MORRAVIX_VERSION + "\n");
 
     const std::string out = folder.file("still.png");
-    const Result still = runRender(common + " --ticks 3 --out " + out);
+    const ToolRun still = runRender(common + " --ticks 3 --out " + out);
     EXPECT_EQ(still.exitCode, 0) << still.output;
     EXPECT_EQ(still.output, "wrote " + out + "\n");
     EXPECT_TRUE(std::filesystem::exists(out));
