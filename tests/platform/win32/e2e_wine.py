@@ -405,34 +405,23 @@ def second_instance(session):
     check(session.wait_exit(saver) == 0, "the first saver did not exit with 0")
 
 
-def capital_switch(session):
-    """Switches match in either letter case, as the system's library reads them: /S is the
-    saver that asks for the password."""
-    session.install_password_provider()
-    try:
-        saver = start_saver_and_wait(session, "/S")
-        session.xdotool("key", "space")
-        wait_for(lambda: session.provider_calls() == 1, 20, "/S asking the password provider")
-        time.sleep(2)
-        check(saver.poll() is None, "/S ended although the provider refused")
-        session.xdotool("key", "space")
-        check(session.wait_exit(saver) == 0, "/S did not end when the provider accepted")
-    finally:
-        session.remove_password_provider()
-
-
 def password(session):
+    """The saver asks the password provider on a key and ends only when it accepts. Switches
+    match in either letter case, as the system's library reads them: /S is the same saver."""
     session.install_password_provider()
     try:
-        saver = start_saver_and_wait(session, "/s")
-        session.xdotool("key", "space")
-        wait_for(lambda: session.provider_calls() == 1, 20, "the first password check")
-        time.sleep(2)
-        check(saver.poll() is None, "the saver ended although the provider refused")
-        session.xdotool("key", "space")
-        check(session.wait_exit(saver) == 0, "the saver did not end when the provider accepted")
-        check(session.provider_calls() == 2, f"the provider was asked {session.provider_calls()} times, not 2")
-        check(session.saver_running_state() == "0", "the saver-running state is still on")
+        for switch in ("/s", "/S"):
+            session.provider_count_path().unlink(missing_ok=True)  # it refuses the first call again
+            saver = start_saver_and_wait(session, switch)
+            session.xdotool("key", "space")
+            wait_for(lambda: session.provider_calls() == 1, 20, f"{switch}: the first password check")
+            time.sleep(2)
+            check(saver.poll() is None, f"{switch}: the saver ended although the provider refused")
+            session.xdotool("key", "space")
+            check(session.wait_exit(saver) == 0, f"{switch}: the saver did not end when the provider accepted")
+            asked = session.provider_calls()
+            check(asked == 2, f"{switch}: the provider was asked {asked} times, not 2")
+            check(session.saver_running_state() == "0", f"{switch}: the saver-running state is still on")
     finally:
         session.remove_password_provider()
 
@@ -1079,7 +1068,6 @@ CASES = {
     "mouse-move": mouse_move_ends,
     "only-close": only_close_ends,
     "second-instance": second_instance,
-    "capital-switch": capital_switch,
     "password": password,
     "preview": preview,
     "preview-bad-handle": preview_bad_handle,
