@@ -12,7 +12,8 @@
 //                                  takes input and its client area on the screen)
 //   probe display-mode <w> <h>     changes the primary display's resolution, as a user does in
 //                                  the display settings; exit code 1 when the system refuses
-// Texts are UTF-8. Exit code 1 when the window is not there.
+// Texts are UTF-8. Exit code 1 when the window is not there, 3 when it did not answer within
+// a few seconds (its thread busy): the caller asks again.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -38,13 +39,27 @@ void print(const std::string& text) {
     WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+// Set when a window did not answer: what was printed is then not the whole of it.
+bool unanswered = false;
+
+// A message to a window of another process, given up after a few seconds: a thread that is
+// busy (or hung) must not hold the probe.
+LRESULT ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (unanswered) return 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 3000, &result)) {
+        unanswered = true;
+        return 0;
+    }
+    return static_cast<LRESULT>(result);
+}
+
 // WM_GETTEXT, not GetWindowTextW: for a window of another process only the message
 // reaches an edit control's current text.
 std::wstring windowText(HWND window) {
-    const auto length = static_cast<std::size_t>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
+    const auto length = static_cast<std::size_t>(ask(window, WM_GETTEXTLENGTH, 0, 0));
     std::wstring text(length + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+    text.resize(static_cast<std::size_t>(ask(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
     return text;
 }
 
@@ -80,7 +95,7 @@ BOOL CALLBACK printChild(HWND child, LPARAM) {
     if (_wcsicmp(kind.c_str(), L"ScrollBar") == 0) {
         state = GetScrollPos(child, SB_CTL);
     } else if (_wcsicmp(kind.c_str(), L"Button") == 0) {
-        state = SendMessageW(child, BM_GETCHECK, 0, 0);
+        state = ask(child, BM_GETCHECK, 0, 0);
     }
     RECT rect;
     GetWindowRect(child, &rect);
@@ -148,6 +163,7 @@ int wmain(int argc, wchar_t** argv) {
     if (command == L"controls" && argc > 2) {
         std::pair<std::wstring, int> search{argv[2], 0};
         EnumWindows(&printTopLevel, reinterpret_cast<LPARAM>(&search));
+        if (unanswered) return 3;
         return search.second > 0 ? 0 : 1;
     }
     print("usage: probe saver-running | probe virtual-screen | probe display-mode <w> <h> | probe resources <file> | probe controls <class>\n");
