@@ -81,8 +81,23 @@ morravix_jobs() {
   echo "${MORRAVIX_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 }
 
-# Configures (once) and builds a preset.
+# Configures a preset. When its compiler changed since the build folder was made, CMake
+# deletes the cache and configures without the preset's other values; a second run gives
+# them back.
+morravix_configure() {
+  local preset=$1 said status=0
+  said=$(mktemp)
+  (cd "$MORRAVIX_ROOT" && cmake --preset "$preset" >/dev/null 2>"$said") || status=$?
+  if [ "$status" -eq 0 ] && grep -q "cache to be deleted" "$said"; then
+    (cd "$MORRAVIX_ROOT" && cmake --preset "$preset" >/dev/null 2>"$said") || status=$?
+  fi
+  cat "$said" >&2
+  rm -f "$said"
+  return "$status"
+}
+
+# Configures and builds a preset.
 morravix_build() {
   local preset=$1
-  (cd "$MORRAVIX_ROOT" && cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$(morravix_jobs)")
+  morravix_configure "$preset" && (cd "$MORRAVIX_ROOT" && cmake --build --preset "$preset" -j "$(morravix_jobs)")
 }

@@ -158,8 +158,8 @@ TEST(TextFileTest, NoFreeFileHandleGivesCode4) {
     const TempFolder folder;
     const std::string path = folder.write("x.txt", "x");
     // The undefined-behaviour sanitizer needs a free descriptor the first time it checks an
-    // object's type; meeting IoError once beforehand keeps it quiet under the limit.
-    { [[maybe_unused]] const IoError firstMeeting(4); }
+    // object's type; catching an IoError once beforehand keeps it quiet under the limit.
+    ASSERT_EQ(ioCodeOf([] { throw IoError(4); }), 4);
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit none = saved;

@@ -10,6 +10,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/StepLineTable.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/ToolRun.h"
 #include "runtime/Bitmap.h"
 #include "runtime/Errors.h"
@@ -317,7 +318,7 @@ TEST(ScriptCheck, StripBudgetTable) {
         EXPECT_EQ(run.output.rfind(row.head, 0), 0u) << run.output;
         EXPECT_NE(run.output.find(row.note.empty() ? "\"Notes\":[]" : jsonString(row.note)), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("\"Steps\":[[1,100]]"), std::string::npos) << run.output;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(MORRAVIX_ADDRESS_SANITIZER)
         // The sanitizer's own memory would count too.
         EXPECT_LT(run.peakKilobytes, 600 * 1000) << run.output;
 #endif
