@@ -4,7 +4,10 @@
 Every case gets its own X server (Xvfb) with a window manager (openbox: without one, Wine's
 dialogs get no keyboard input), its own copy of the .scr in a fresh folder (the settings file
 lives beside it), and ends with every process it started gone, wineserver included. The case
-"prefix" makes the Wine prefix that the other cases share; CTest runs it first.
+"prefix" makes the Wine prefixes that the other cases share; CTest runs it first. Cases run side
+by side in lanes (the "wine" resource of wine-lanes.json, which CTest hands out), one prefix
+each: a case ends by stopping its prefix's wineserver and sets the prefix's registry, so two
+cases never share one. Run by hand, outside CTest's lanes, a case waits for lane 0.
 
 Input goes through XTEST to the focused window (xdotool key / click), as a user's would.
 Screenshots land in <work>/<case>/ as .png, to look at.
@@ -13,6 +16,8 @@ Screenshots land in <work>/<case>/ as .png, to look at.
 """
 
 import argparse
+import fcntl
+import json
 import os
 import shutil
 import signal
@@ -32,6 +37,19 @@ PATTERN_CELL = 40  # as in Pattern.h
 PATTERN_PALETTE = [(255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)]
 FRAME_WHITE = (255, 255, 255)
 FRAME_KEY = (255, 0, 255)  # the frame's top-left colour: transparent
+
+
+def lane_prefix(work, lane):
+    return Path(work) / ("prefix" if lane == "0" else f"prefix-{lane}")
+
+
+def ctest_lane():
+    """The lane CTest gave this case ("id:1,slots:1"), or None outside its lanes."""
+    given = os.environ.get("CTEST_RESOURCE_GROUP_0_WINE")
+    if not given:
+        return None
+    fields = dict(field.split(":", 1) for field in given.split(","))
+    return fields["id"]
 
 
 def windows_path(path):
@@ -82,7 +100,13 @@ class Session(DisplaySession):
         self.args = args
         shutil.rmtree(self.folder, ignore_errors=True)
         self.folder.mkdir(parents=True)
-        self.prefix = Path(args.work) / "prefix"
+        lane = ctest_lane()
+        if lane is None:
+            lane = "0"
+            # Held until this process ends: no other case outside CTest's lanes uses lane 0 meanwhile.
+            self.lane_lock = open(Path(args.work) / "prefix.lock", "w")
+            fcntl.flock(self.lane_lock, fcntl.LOCK_EX)
+        self.prefix = lane_prefix(args.work, lane)
         self.env.update({
             "WINEPREFIX": str(self.prefix),
             "WINEDEBUG": "-all",
@@ -286,9 +310,9 @@ def package_case(args):
 
 
 def prefix_case(args):
-    """A fresh Wine prefix for this run: no crash dialog, Japanese fonts for the dialog faces,
-    Liberation Serif for Times New Roman."""
-    prefix = Path(args.work) / "prefix"
+    """A fresh Wine prefix for each lane of this run: no crash dialog, Japanese fonts for the
+    dialog faces, Liberation Serif for Times New Roman."""
+    prefix = lane_prefix(args.work, "0")
     shutil.rmtree(prefix, ignore_errors=True)
     prefix.mkdir(parents=True)
     env = dict(os.environ, WINEPREFIX=str(prefix), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
@@ -325,6 +349,12 @@ def prefix_case(args):
     if is_32_bit(args.scr):
         check((prefix / "drive_c" / "windows" / "syswow64" / "kernel32.dll").exists(),
               "the prefix has no 32-bit system (is wine32 installed?): a 32-bit program cannot start")
+    # The other lanes' prefixes are copies of the first: making each anew takes longer.
+    lanes = json.loads(Path(args.lanes).read_text())["local"][0]["wine"]
+    for lane in (entry["id"] for entry in lanes if entry["id"] != "0"):
+        copy = lane_prefix(args.work, lane)
+        shutil.rmtree(copy, ignore_errors=True)
+        subprocess.run(["cp", "-a", str(prefix), str(copy)], check=True)
 
 
 def start_saver_and_wait(session, *arguments):
@@ -1107,6 +1137,7 @@ def main():
     parser.add_argument("--tool", action="append", default=[], help="a tool's program (case imports)")
     parser.add_argument("--cpack", help="cpack (case package)")
     parser.add_argument("--build", help="the build tree (case package)")
+    parser.add_argument("--lanes", help="CTest's resource file that names the Wine lanes (case prefix)")
     parser.add_argument("case", choices=["prefix", "imports", "package", *CASES])
     args = parser.parse_args()
     # Stopped from outside (a CTest timeout): still take down what this case started.
